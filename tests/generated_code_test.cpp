@@ -1,0 +1,75 @@
+// The generated encyclopedia must compile and hold the right data: compile
+// it with a walker that prints every book, entry and line, and check what
+// the walker prints.
+
+#include "harness.h"
+
+namespace {
+
+class GeneratedCode : public TempDirTest
+{
+  protected:
+    // Generates encyclopedia.h/.cpp from `text`, builds the walker against
+    // them and returns what it prints.
+    std::string walk(const std::string &text, const std::string &glbdef)
+    {
+        put("encyclopedia.txt", text);
+        put("glbdef.h", glbdef);
+        RUN generated = run(LOREWRIGHT, "encyclopedia.txt");
+        EXPECT_EQ(generated.status, 0) << generated.err;
+        RUN built = run(CXX_COMPILER, std::string("-std=c++17 -Wall -Werror -I. -o walk encyclopedia.cpp ") + WALKER);
+        EXPECT_EQ(built.status, 0) << built.err;
+        RUN walked = run("./walk");
+        EXPECT_EQ(walked.status, 0);
+        return walked.out;
+    }
+};
+
+std::string withCRLF(const std::string &text)
+{
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
+const char FIXTURE[] = "# Arms and armour\n"
+                       "WEAPON::SWORD - Short \"sword\"\n"
+                       "    Forged in the town above, where the smiths\n"
+                       "    work all night.\n"
+                       "\n"
+                       "\tEdge: 3 \\ 4\n"
+                       "ARMOUR::CAP - Leather cap\n"
+                       "    Worn\rsoft.\n"
+                       "WEAPON::AXE - Axe\n";
+
+const char FIXTURE_KEYS[] = "enum { WEAPON_SWORD = 1, WEAPON_AXE = 2, ARMOUR_CAP = 3 };\n";
+
+const char FIXTURE_WALK[] = "book WEAPON: 2 entries\n"
+                            "  entry 1 Short \"sword\": 3 lines\n"
+                            "    |Forged in the town above, where the smiths work all night.|\n"
+                            "    ||\n"
+                            "    |    Edge: 3 \\ 4|\n"
+                            "  entry 2 Axe: 1 lines\n"
+                            "    ||\n"
+                            "book ARMOUR: 1 entries\n"
+                            "  entry 3 Leather cap: 1 lines\n"
+                            "    |Worn\rsoft.|\n";
+
+TEST_F(GeneratedCode, CompilesAndHoldsEveryBookEntryAndLine)
+{
+    EXPECT_EQ(walk(FIXTURE, FIXTURE_KEYS), FIXTURE_WALK);
+    EXPECT_EQ(walk(withCRLF(FIXTURE), FIXTURE_KEYS), FIXTURE_WALK);
+}
+
+TEST_F(GeneratedCode, CompilesTheExampleWithEitherLineEnd)
+{
+    std::string example = readFile(EXAMPLES "/encyclopedia.txt");
+    std::string keys = readFile(EXAMPLES "/glbdef.h");
+    std::string printed = walk(example, keys);
+    EXPECT_EQ(printed.rfind("book CREATURE: 4 entries\n  entry 100 Cave eel: 3 lines\n", 0), 0u) << printed;
+    EXPECT_NE(printed.find("book LORE: 2 entries\n"), std::string::npos);
+    EXPECT_EQ(walk(withCRLF(example), keys), printed);
+}
+
+}   // namespace
