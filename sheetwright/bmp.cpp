@@ -1,0 +1,506 @@
+// The tileset converter: BMP reader, C array writer, palette builder, tile
+// slicer and the conversion run.
+
+#include "bmp.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// ---------------------------------------------------------------------
+// BMP reader
+// ---------------------------------------------------------------------
+
+unsigned short rgbtoshort(unsigned char red, unsigned char green, unsigned char blue)
+{
+    return static_cast<unsigned short>((red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10);
+}
+
+static unsigned read16le(const unsigned char *p)
+{
+    return p[0] | p[1] << 8;
+}
+
+static uint32_t read32le(const unsigned char *p)
+{
+    return read16le(p) | static_cast<uint32_t>(read16le(p + 2)) << 16;
+}
+
+// Reads the whole file, so its size is known before anything is allocated
+// from what its header claims.  False on a read error.
+static bool readWholeFile(FILE *file, std::vector<unsigned char> &bytes)
+{
+    size_t size = 0;
+    size_t chunk = 1 << 16;
+    for (;;)
+    {
+        bytes.resize(size + chunk);
+        size_t got = fread(bytes.data() + size, 1, chunk, file);
+        size += got;
+        if (got < chunk)
+            break;
+        chunk *= 2;
+    }
+    bytes.resize(size);
+    return !ferror(file);
+}
+
+unsigned short *bmp_load(const char *filename, int &width, int &height, bool quiet)
+{
+    FILE *file = fopen(filename, "rb");
+    std::vector<unsigned char> bytes;
+    bool readable = file && readWholeFile(file, bytes);
+    if (file)
+        fclose(file);
+    if (!readable)
+    {
+        if (!quiet)
+            printf("Failure to open %s\n", filename);
+        return nullptr;
+    }
+    return bmp_decode(bytes.data(), bytes.size(), filename, width, height);
+}
+
+// The one place that decides whether a file is acceptable.  Every size is
+// checked in 64-bit arithmetic against the bytes the file holds before the
+// result is allocated.
+unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height)
+{
+    if (size < 2 || file[0] != 'B' || file[1] != 'M')
+    {
+        printf("%s does not look like a bitmap!\n", filename);
+        return nullptr;
+    }
+    if (size < 54)
+    {
+        printf("%s is truncated.\n", filename);
+        return nullptr;
+    }
+    uint32_t pixeloffset = read32le(file + 10);
+    uint32_t headersize = read32le(file + 14);
+    int32_t filewidth = static_cast<int32_t>(read32le(file + 18));
+    int32_t fileheight = static_cast<int32_t>(read32le(file + 22));
+    int bits = static_cast<int16_t>(read16le(file + 28));
+    uint32_t compression = read32le(file + 30);
+    uint32_t coloursused = read32le(file + 46);
+
+    if (bits != 8 && bits != 24)
+    {
+        printf("Cannot support %d bit bmp.\n", bits);
+        printf("Only 24 or 8 bit supported.\n");
+        return nullptr;
+    }
+    if (headersize < 40)
+    {
+        printf("%s has an unsupported BMP header.\n", filename);
+        return nullptr;
+    }
+    if (compression != 0)
+    {
+        printf("%s is compressed, only uncompressed bmp supported.\n", filename);
+        return nullptr;
+    }
+    // A negative height marks rows stored top-down.  The result must stay
+    // below 2^32 bytes, so its element count fits an int.
+    bool topdown = fileheight < 0;
+    uint64_t columns = filewidth < 0 ? 0 : static_cast<uint64_t>(filewidth);
+    uint64_t rows = topdown ? 0 - static_cast<uint64_t>(static_cast<int64_t>(fileheight)) : fileheight;
+    if (filewidth < 0 || fileheight == INT32_MIN || columns * rows * 2 > UINT32_MAX)
+    {
+        printf("%s has an unsupported size.\n", filename);
+        return nullptr;
+    }
+
+    uint64_t tablestart = 14 + static_cast<uint64_t>(headersize);
+    uint64_t entries = 0;
+    if (bits == 8)
+        entries = coloursused == 0 || coloursused > 256 ? 256 : coloursused;
+    uint64_t tableend = tablestart + 4 * entries;
+    // Careless writers leave the offset 0: then the rows follow the table.
+    uint64_t pixelstart = pixeloffset < tableend ? tableend : pixeloffset;
+    uint64_t rowbytes = columns * (bits / 8);
+    uint64_t rowstride = (rowbytes + 3) / 4 * 4;
+    // The padding after the last row may be missing.
+    uint64_t pixelbytes = rows == 0 || rowbytes == 0 ? 0 : rowstride * (rows - 1) + rowbytes;
+    if (tableend > size || (pixelbytes > 0 && (pixelstart > size || pixelbytes > size - pixelstart)))
+    {
+        printf("%s is truncated.\n", filename);
+        return nullptr;
+    }
+
+    unsigned short *pixels = new (std::nothrow) unsigned short[columns * rows];
+    if (!pixels)
+    {
+        printf("%s has an unsupported size.\n", filename);
+        return nullptr;
+    }
+    // Entries the file doesn't supply stay black.
+    unsigned short table[256] = {};
+    for (uint64_t i = 0; i < entries; i++)
+    {
+        const unsigned char *entry = file + tablestart + 4 * i;
+        table[i] = rgbtoshort(entry[2], entry[1], entry[0]);
+    }
+    for (uint64_t filerow = 0; filerow < rows && rowbytes > 0; filerow++)
+    {
+        const unsigned char *from = file + pixelstart + filerow * rowstride;
+        uint64_t row = topdown ? filerow : rows - 1 - filerow;
+        unsigned short *to = pixels + row * columns;
+        if (bits == 8)
+            for (uint64_t c = 0; c < columns; c++)
+                to[c] = table[from[c]];
+        else
+            for (uint64_t c = 0; c < columns; c++, from += 3)
+                to[c] = rgbtoshort(from[2], from[1], from[0]);
+    }
+    width = static_cast<int>(columns);
+    height = static_cast<int>(rows);
+    return pixels;
+}
+
+// ---------------------------------------------------------------------
+// C array writer
+// ---------------------------------------------------------------------
+
+// The two layouts of a generated array.
+struct ARRAYFORM
+{
+    const char *type;
+    int digits;              // hexadecimal digits of one value
+    const char *separator;   // after every value but the last
+    int perline;
+};
+
+static const ARRAYFORM BYTE_FORM = {"unsigned char", 2, ",", 16};
+static const ARRAYFORM SHORT_FORM = {"unsigned short", 4, ", ", 8};
+
+// Values are formatted into a large buffer and written in blocks.
+template <typename T>
+static bool writeValues(FILE *out, const ARRAYFORM &form, const T *data, int count)
+{
+    static const char HEX[] = "0123456789abcdef";
+    const size_t separatorlength = strlen(form.separator);
+    char buffer[1 << 16];
+    size_t used = 0;
+    for (int i = 0; i < count; i++)
+    {
+        if (used > sizeof buffer - 16)
+        {
+            if (fwrite(buffer, 1, used, out) != used)
+                return false;
+            used = 0;
+        }
+        unsigned value = data[i];
+        buffer[used++] = '0';
+        buffer[used++] = 'x';
+        for (int shift = (form.digits - 1) * 4; shift >= 0; shift -= 4)
+            buffer[used++] = HEX[(value >> shift) & 15];
+        if (i != count - 1)
+        {
+            memcpy(buffer + used, form.separator, separatorlength);
+            used += separatorlength;
+        }
+        if ((i + 1) % form.perline == 0)
+            buffer[used++] = '\n';
+    }
+    return fwrite(buffer, 1, used, out) == used;
+}
+
+template <typename T>
+static void writeArray(const char *filename, const char *arrayname, const ARRAYFORM &form, const T *data, int count)
+{
+    if (count < 0)
+        count = 0;
+    FILE *out = fopen(filename, "wt");
+    if (!out)
+    {
+        printf("Failure to write to %s\n", filename);
+        return;
+    }
+    fprintf(out, "const %s %s[%d] = {\n", form.type, arrayname, count);
+    bool written = writeValues(out, form, data, count);
+    if (count % form.perline != 0)
+        fputc('\n', out);
+    fputs("};\n", out);
+    written = !ferror(out) && written;
+    if (fclose(out) != 0 || !written)
+        printf("Failure to write to %s\n", filename);
+}
+
+void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count)
+{
+    writeArray(filename, arrayname, BYTE_FORM, data, count);
+}
+
+void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count)
+{
+    writeArray(filename, arrayname, SHORT_FORM, data, count);
+}
+
+// ---------------------------------------------------------------------
+// Palette builder
+// ---------------------------------------------------------------------
+
+// Key green marks transparency: its palette entries read 0.
+static const unsigned short KEY_GREEN = 0x03E0;
+
+void palette_reset(short *colourmap, PALETTE &palette, const unsigned short *reserved, int reservedcount)
+{
+    memset(colourmap, 0xFF, COLOURMAP_ENTRIES * sizeof colourmap[0]);   // every entry -1
+    memset(palette.colours, 0, sizeof palette.colours);
+    for (int i = 0; i < reservedcount; i++)
+    {
+        palette.colours[i] = reserved[i];
+        colourmap[reserved[i] & 0x7FFF] = static_cast<short>(i);
+    }
+    palette.next = reservedcount;
+    palette.lost = 0;
+}
+
+// First come, first served.  Once the palette is full every new colour
+// shares index 255 and is counted as lost, the one that took it included.
+void palette_addColour(short *colourmap, PALETTE &palette, unsigned short colour)
+{
+    short &index = colourmap[colour & 0x7FFF];
+    if (index != -1)
+        return;
+    index = static_cast<short>(palette.next);
+    palette.colours[palette.next] = colour;
+    if (palette.next + 1 <= 255)
+        palette.next++;
+    else
+        palette.lost++;
+}
+
+void palette_finish(PALETTE &palette, const char *lostmessage)
+{
+    if (palette.lost != 0)
+        printf(lostmessage, palette.lost);
+    for (int j = 0; j < palette.next; j++)
+        if (palette.colours[j] == KEY_GREEN)
+            palette.colours[j] = 0;
+}
+
+static void palette_addPixels(short *colourmap, PALETTE &palette, const unsigned short *pixels, size_t count)
+{
+    for (size_t i = 0; i < count; i++)
+        palette_addColour(colourmap, palette, pixels[i]);
+}
+
+// ---------------------------------------------------------------------
+// Tile slicer
+// ---------------------------------------------------------------------
+
+// One 8x8 tile whose top-left pixel is at (row, column): 64 bytes, top row
+// first, each row left to right.
+static void copyTile(const unsigned short *pixels, size_t width, size_t row, size_t column, const short *colourmap,
+                     unsigned char *tile)
+{
+    for (size_t y = 0; y < 8; y++)
+    {
+        const unsigned short *from = pixels + (row + y) * width + column;
+        for (size_t x = 0; x < 8; x++)
+            *tile++ = static_cast<unsigned char>(colourmap[from[x] & 0x7FFF]);
+    }
+}
+
+// Only whole tiles are cut; the bytes of a partial band stay 0.
+unsigned char *tiles_slice8(const unsigned short *pixels, int width, int height, const short *colourmap)
+{
+    size_t area = static_cast<size_t>(width) * height;
+    unsigned char *tiles = new unsigned char[area]();
+    size_t perband = width / 8;
+    size_t bands = perband ? height / 8 : 0;
+    for (size_t band = 0; band < bands; band++)
+        for (size_t t = 0; t < perband; t++)
+            copyTile(pixels, width, band * 8, t * 8, colourmap, tiles + (band * perband + t) * 64);
+    return tiles;
+}
+
+// A cell is four tiles: top-left, top-right, bottom-left, bottom-right.
+unsigned char *tiles_slice16(const unsigned short *pixels, int width, int height, const short *colourmap)
+{
+    size_t area = static_cast<size_t>(width) * height;
+    unsigned char *tiles = new unsigned char[area]();
+    size_t perband = width / 16;
+    size_t bands = perband ? height / 16 : 0;
+    for (size_t band = 0; band < bands; band++)
+        for (size_t c = 0; c < perband; c++)
+            for (size_t q = 0; q < 4; q++)
+                copyTile(pixels, width, band * 16 + q / 2 * 8, c * 16 + q % 2 * 8, colourmap,
+                         tiles + (band * perband + c) * 256 + q * 64);
+    return tiles;
+}
+
+// ---------------------------------------------------------------------
+// Conversion run
+// ---------------------------------------------------------------------
+
+static const char *const ALPHABETS[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow", "alphabet_light",
+                                        "alphabet_heavy"};
+static const int ALPHABET_COUNT = 5;
+
+static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
+static const unsigned short SPRITE_RESERVED[] = {0x0000};
+
+// Images of one size group share one width and height: the size of the
+// last member that loaded.  `mixed` marks members of different sizes.
+struct SIZEGROUP
+{
+    int width;
+    int height;
+    bool loaded;
+    bool mixed;
+};
+
+static unsigned short *loadIntoGroup(const char *filename, SIZEGROUP &group)
+{
+    int width = 0;
+    int height = 0;
+    unsigned short *pixels = bmp_load(filename, width, height, true);
+    if (!pixels)
+        return nullptr;
+    if (group.loaded && (width != group.width || height != group.height))
+        group.mixed = true;
+    group.width = width;
+    group.height = height;
+    group.loaded = true;
+    return pixels;
+}
+
+// Only the width must match exactly; any height from the minimum up will do.
+static bool sizeAccepted(const SIZEGROUP &group, int width, int minheight)
+{
+    return !group.mixed && group.width == width && group.height >= minheight;
+}
+
+static size_t area(const SIZEGROUP &group)
+{
+    return static_cast<size_t>(group.width) * group.height;
+}
+
+int bmp_convertTileset()
+{
+    SIZEGROUP alphabet = {}, dungeon = {}, mini = {}, sprite = {};
+    unsigned short *alphabets[ALPHABET_COUNT];
+    char filename[64];
+    char arrayname[64];
+    bool failed = false;
+
+    for (int i = 0; i < ALPHABET_COUNT; i++)
+    {
+        snprintf(filename, sizeof filename, "%s.bmp", ALPHABETS[i]);
+        alphabets[i] = loadIntoGroup(filename, alphabet);
+        if (!alphabets[i])
+        {
+            printf("Failed to load %s\n", filename);
+            failed = true;
+        }
+    }
+    unsigned short *dungeon16 = loadIntoGroup("dungeon16.bmp", dungeon);
+    unsigned short *mini16 = loadIntoGroup("mini16.bmp", mini);
+    unsigned short *minif16 = loadIntoGroup("minif16.bmp", mini);
+    unsigned short *sprite16 = loadIntoGroup("sprite16.bmp", sprite);
+    const struct
+    {
+        const unsigned short *pixels;
+        const char *filename;
+    } others[] = {{dungeon16, "dungeon16.bmp"}, {mini16, "mini16.bmp"}, {minif16, "minif16.bmp"},
+                  {sprite16, "sprite16.bmp"}};
+    for (const auto &image : others)
+        if (!image.pixels)
+        {
+            printf("Failed to load %s\n", image.filename);
+            failed = true;
+        }
+
+    if (alphabet.loaded && !sizeAccepted(alphabet, 80, 88))
+    {
+        printf("alphabet_*.bmp incorrect size, must be 80x88\n");
+        failed = true;
+    }
+    if (dungeon16 && !sizeAccepted(dungeon, 384, 192))
+    {
+        printf("dungeon16.bmp incorrect size, must be 384x192\n");
+        failed = true;
+    }
+    if (mini16 && !sizeAccepted(mini, 384, 64))
+    {
+        printf("mini16.bmp incorrect size, must be 384x64\n");
+        failed = true;
+    }
+    if (sprite16 && !sizeAccepted(sprite, 384, 32))
+    {
+        printf("sprite16.bmp incorrect size, must be 384x32\n");
+        failed = true;
+    }
+    if (failed)
+    {
+        for (unsigned short *pixels : alphabets)
+            delete[] pixels;
+        delete[] dungeon16;
+        delete[] mini16;
+        delete[] minif16;
+        delete[] sprite16;
+        return 0;
+    }
+
+    short *colourmap = new short[COLOURMAP_ENTRIES];
+    PALETTE master;
+    palette_reset(colourmap, master, MASTER_RESERVED, 4);
+    for (unsigned short *pixels : alphabets)
+        palette_addPixels(colourmap, master, pixels, area(alphabet));
+    for (size_t j = 0; j < area(mini); j++)
+    {
+        palette_addColour(colourmap, master, mini16[j]);
+        palette_addColour(colourmap, master, minif16[j]);
+    }
+    palette_addPixels(colourmap, master, dungeon16, area(dungeon));
+    palette_finish(master, "%d colours lost in truncation to 256 palette.\n");
+
+    unsigned char *alphabetTiles[ALPHABET_COUNT];
+    for (int i = 0; i < ALPHABET_COUNT; i++)
+        alphabetTiles[i] = tiles_slice8(alphabets[i], alphabet.width, alphabet.height, colourmap);
+    unsigned char *dungeonTiles = tiles_slice16(dungeon16, dungeon.width, dungeon.height, colourmap);
+    unsigned char *miniTiles = tiles_slice16(mini16, mini.width, mini.height, colourmap);
+    unsigned char *minifTiles = tiles_slice16(minif16, mini.width, mini.height, colourmap);
+
+    // The sprite palette refills the colour map, so it comes after every
+    // cut that uses the master mapping.
+    PALETTE spritePalette;
+    palette_reset(colourmap, spritePalette, SPRITE_RESERVED, 1);
+    palette_addPixels(colourmap, spritePalette, sprite16, area(sprite));
+    palette_finish(spritePalette, "%d colours lost in truncation to 256 palette in sprites.\n");
+    unsigned char *spriteTiles = tiles_slice16(sprite16, sprite.width, sprite.height, colourmap);
+
+    for (unsigned short *pixels : alphabets)
+        delete[] pixels;
+    delete[] dungeon16;
+    delete[] mini16;
+    delete[] minif16;
+    delete[] sprite16;
+    delete[] colourmap;
+
+    saveToC("master.pal.c", "master_Palette", master.colours, 256);
+    saveToC("dungeon16_16.c", "dungeon16_Tiles", dungeonTiles, static_cast<int>(area(dungeon)));
+    saveToC("mini16_16.c", "mini16_Tiles", miniTiles, static_cast<int>(area(mini)));
+    saveToC("minif16_16.c", "minif16_Tiles", minifTiles, static_cast<int>(area(mini)));
+    for (int i = 0; i < ALPHABET_COUNT; i++)
+    {
+        snprintf(filename, sizeof filename, "%s_8.c", ALPHABETS[i]);
+        snprintf(arrayname, sizeof arrayname, "%s_Tiles", ALPHABETS[i]);
+        saveToC(filename, arrayname, alphabetTiles[i], static_cast<int>(area(alphabet)));
+    }
+    saveToC("sprite16_16.c", "sprite16_Tiles", spriteTiles, static_cast<int>(area(sprite)));
+    saveToC("sprite.pal.c", "sprite_Palette", spritePalette.colours, 256);
+
+    for (unsigned char *tiles : alphabetTiles)
+        delete[] tiles;
+    delete[] dungeonTiles;
+    delete[] miniTiles;
+    delete[] minifTiles;
+    delete[] spriteTiles;
+    return 1;
+}

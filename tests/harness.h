@@ -39,7 +39,7 @@ inline void writeFile(const fs::path &path, const std::string &bytes)
 // A fresh directory for one test, removed with everything in it afterwards.
 class TempDirTest : public ::testing::Test
 {
-  protected:
+  public:
     fs::path dir;
 
     void SetUp() override

@@ -1,0 +1,47 @@
+// The tileset converter's pieces: BMP reading, palettes, tile cutting and
+// the C array writer, and the conversion run that drives them.
+#pragma once
+
+#include <cstddef>
+
+// A 15-bit colour: the top five bits of red in bits 0-4, of green in bits
+// 5-9 and of blue in bits 10-14.  Bit 15 is always 0.
+unsigned short rgbtoshort(unsigned char red, unsigned char green, unsigned char blue);
+
+// Loads an 8- or 24-bit uncompressed BMP as packed colours, top row
+// first, and sets width and height.  Null (width and height untouched) for
+// a file it refuses, after printing why; `quiet` silences only the message
+// for a file that cannot be opened.  The caller frees the result with
+// delete[].
+unsigned short *bmp_load(const char *filename, int &width, int &height, bool quiet);
+
+// bmp_load's work on the bytes of a whole file already in memory;
+// `filename` is only quoted in its messages.
+unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height);
+
+// Writes `count` values as a constant C array named `arrayname`.
+void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count);
+void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count);
+
+// The colour map gives every packed colour its palette index, or -1.
+const int COLOURMAP_ENTRIES = 32768;
+
+struct PALETTE
+{
+    unsigned short colours[256];
+    int next;   // the index the next new colour gets; never above 255
+    int lost;   // new colours that found no index of their own
+};
+
+void palette_reset(short *colourmap, PALETTE &palette, const unsigned short *reserved, int reservedcount);
+void palette_addColour(short *colourmap, PALETTE &palette, unsigned short colour);
+void palette_finish(PALETTE &palette, const char *lostmessage);
+
+// Cut an image into 8x8 tiles, or into 16x16 cells of four such tiles, of
+// palette indices.  The caller frees the result with delete[].
+unsigned char *tiles_slice8(const unsigned short *pixels, int width, int height, const short *colourmap);
+unsigned char *tiles_slice16(const unsigned short *pixels, int width, int height, const short *colourmap);
+
+// The whole conversion in the current directory: 1 when it wrote its
+// files, 0 when a missing or wrongly sized image stopped it.
+int bmp_convertTileset();

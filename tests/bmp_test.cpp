@@ -1,0 +1,530 @@
+// Unit tests of sheetwright's pieces: rgbtoshort, bmp_load, saveToC, the
+// palette builder and the tile slicers.
+
+#include "bitmap.h"
+#include "bmp.h"
+#include "harness.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// What `action` prints on standard output.
+template <typename F>
+std::string printedBy(F action)
+{
+    fflush(stdout);
+    testing::internal::CaptureStdout();
+    action();
+    fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(Rgbtoshort, KeepsTheTopFiveBitsOfEachChannel)
+{
+    struct
+    {
+        unsigned char r, g, b;
+        unsigned short packed;
+    } cases[] = {{255, 0, 0, 0x001f}, {0, 255, 0, 0x03e0},   {0, 0, 255, 0x7c00},
+                 {255, 255, 255, 0x7fff}, {200, 100, 50, 0x1999}, {7, 7, 7, 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(rgbtoshort(c.r, c.g, c.b), c.packed) << int(c.r) << "," << int(c.g) << "," << int(c.b);
+}
+
+class BmpLoad : public TempDirTest
+{
+  protected:
+    int width = -7;
+    int height = -9;
+    std::string printed;
+
+    // Loads `bytes` from a file; the result owns the pixels, or is empty.
+    std::vector<unsigned short> load(const std::string &bytes, bool *refused = nullptr)
+    {
+        put("image.bmp", bytes);
+        unsigned short *pixels = nullptr;
+        std::string path = (dir / "image.bmp").string();
+        printed = printedBy([&] { pixels = bmp_load(path.c_str(), width, height, false); });
+        if (refused)
+            *refused = pixels == nullptr;
+        std::vector<unsigned short> result;
+        if (pixels)
+            result.assign(pixels, pixels + size_t(width) * height);
+        delete[] pixels;
+        return result;
+    }
+    std::string path() const { return (dir / "image.bmp").string(); }
+};
+
+TEST_F(BmpLoad, ReadsTheSmallestExampleBottomUp)
+{
+    const std::string header = std::string("BM") + std::string(8, '\0') + std::string("\x36\0\0\0", 4) +
+                               std::string("\x28\0\0\0\2\0\0\0\2\0\0\0\1\0\x18\0", 16) + std::string(24, '\0');
+    const std::string rows = std::string("\x00\x00\xFF\x00\xFF\x00\0\0", 8) + std::string("\xFF\x00\x00\xFF\xFF\xFF\0\0", 8);
+    EXPECT_EQ(load(header + rows), (std::vector<unsigned short>{0x7c00, 0x7fff, 0x001f, 0x03e0}));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(printed, "");
+}
+
+TEST_F(BmpLoad, ConvertsBothDepthsThroughRgbtoshort)
+{
+    Bitmap b24 = picture24(1, 1, [](int, int) { return 0xC86432u; });
+    EXPECT_EQ(load(b24.bytes()), std::vector<unsigned short>{0x1999});
+    Bitmap b8;
+    b8.width = b8.height = 1;
+    b8.bits = 8;
+    b8.table = {0, 0xC86432};
+    b8.coloursUsed = 2;
+    b8.pixels = {1};
+    EXPECT_EQ(load(b8.bytes()), std::vector<unsigned short>{0x1999});
+}
+
+TEST_F(BmpLoad, SkipsTheRowPaddingAtBothDepths)
+{
+    for (int bits : {8, 24})
+        for (int w : {1, 2, 3, 4, 5})
+        {
+            SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(w));
+            Bitmap b;
+            b.width = w;
+            b.height = 3;
+            b.bits = bits;
+            std::vector<unsigned short> expected;
+            for (int i = 0; i < w * 3; i++)
+            {
+                uint32_t colour = uint32_t(i * 8) << 16 | uint32_t(255 - i * 8) << 8 | uint32_t(i * 16);
+                if (bits == 8)
+                {
+                    b.table.push_back(colour);
+                    b.pixels.push_back(i);
+                }
+                else
+                    b.pixels.push_back(colour);
+                expected.push_back(rgbtoshort(colour >> 16, colour >> 8 & 255, colour & 255));
+            }
+            b.coloursUsed = uint32_t(b.table.size());
+            EXPECT_EQ(load(b.bytes()), expected);
+        }
+}
+
+// A 4 x 1 8-bit image of the indices 0, 1, 2 and 255, whose table entry i
+// holds i in its blue channel.
+Bitmap indexed(uint32_t coloursUsed, size_t tableEntries)
+{
+    Bitmap b;
+    b.bits = 8;
+    b.width = 4;
+    b.height = 1;
+    b.coloursUsed = coloursUsed;
+    for (size_t i = 0; i < tableEntries; i++)
+        b.table.push_back(uint32_t(i) << 3);   // blue: index i in the packed colour's blue bits
+    b.pixels = {0, 1, 2, 255};
+    return b;
+}
+
+TEST_F(BmpLoad, ReadsAsManyColourTableEntriesAsTheFileSays)
+{
+    auto blue = [](unsigned i) { return static_cast<unsigned short>((i & 31) << 10); };
+    // 0 means all 256; the pixels begin at byte 1078.
+    Bitmap all = indexed(0, 256);
+    EXPECT_EQ(all.bytes().size(), 1078u + 4);
+    EXPECT_EQ(load(all.bytes()), (std::vector<unsigned short>{blue(0), blue(1), blue(2), blue(255)}));
+    // Two entries: the pixels begin at byte 62 and indices past the table are black.
+    Bitmap two = indexed(2, 2);
+    two.offset = 0;
+    EXPECT_EQ(load(two.bytes()), (std::vector<unsigned short>{blue(0), blue(1), 0, 0}));
+    // More than 256: the first 256 are read, the pixels start at the offset.
+    Bitmap many = indexed(300, 300);
+    EXPECT_EQ(load(many.bytes()), (std::vector<unsigned short>{blue(0), blue(1), blue(2), blue(255)}));
+    // A count of 2^32 - 1 reads the 256 entries there are.
+    EXPECT_EQ(load(indexed(0xFFFFFFFF, 256).bytes()), load(all.bytes()));
+    // No table at 24 bits, whatever the count says.
+    Bitmap b24 = picture24(1, 1, [](int, int) { return 0xFFFFFFu; });
+    b24.coloursUsed = 16;
+    EXPECT_EQ(load(b24.bytes()), std::vector<unsigned short>{0x7fff});
+}
+
+TEST_F(BmpLoad, FindsThePixelsBehindLargerHeadersAndGaps)
+{
+    auto colour = [](int x, int y) { return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 0x80; };
+    Bitmap reference = picture24(5, 3, colour);
+    std::vector<unsigned short> expected = load(reference.bytes());
+    ASSERT_EQ(expected.size(), 15u);
+    for (uint32_t headerSize : {40u, 52u, 56u, 108u, 124u})
+        for (size_t gap : {size_t(0), size_t(6)})
+        {
+            SCOPED_TRACE("header " + std::to_string(headerSize) + ", gap " + std::to_string(gap));
+            Bitmap b = reference;
+            b.headerSize = headerSize;
+            b.gap = gap;
+            EXPECT_EQ(load(b.bytes()), expected);
+        }
+    Bitmap careless = reference;
+    careless.headerSize = 124;
+    careless.offset = 0;   // no offset: the pixels follow the header
+    EXPECT_EQ(load(careless.bytes()), expected);
+
+    Bitmap indexedLarge = indexed(4, 4);
+    indexedLarge.headerSize = 124;
+    indexedLarge.gap = 10;
+    Bitmap indexedPlain = indexed(4, 4);
+    EXPECT_EQ(load(indexedLarge.bytes()), load(indexedPlain.bytes()));
+}
+
+TEST_F(BmpLoad, ReadsTopDownRowsInFileOrder)
+{
+    auto colour = [](int x, int y) { return uint32_t(x * 50) << 16 | uint32_t(y * 80); };
+    Bitmap bottomUp = picture24(3, 4, colour);
+    Bitmap topDown = bottomUp;
+    topDown.topDown = true;
+    std::vector<unsigned short> expected = load(bottomUp.bytes());
+    EXPECT_EQ(load(topDown.bytes()), expected);
+    EXPECT_EQ(height, 4);
+    EXPECT_EQ(expected[3], rgbtoshort(0, 0, 80)) << "picture row 1 starts at element 3";
+}
+
+TEST_F(BmpLoad, GivesAnEmptyImageForAZeroSide)
+{
+    for (auto size : {std::pair<int, int>{0, 5}, {5, 0}})
+    {
+        Bitmap b = picture24(size.first, size.second, [](int, int) { return 0u; });
+        bool refused = true;
+        EXPECT_TRUE(load(b.bytes(), &refused).empty());
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(width, size.first);
+        EXPECT_EQ(height, size.second);
+    }
+}
+
+struct Refusal
+{
+    const char *what;
+    std::string bytes;
+    std::string message;   // with %s for the file name
+};
+
+std::string withField(std::string bytes, size_t at, uint32_t value, int size = 4)
+{
+    std::string field;
+    for (int i = 0; i < size; i++)
+        field += char(value >> (8 * i) & 0xFF);
+    return bytes.replace(at, size, field);
+}
+
+TEST_F(BmpLoad, RefusesFilesItCannotReadWithTheirReason)
+{
+    const std::string good = picture24(4, 4, [](int x, int y) { return uint32_t(x * y * 16); }).bytes();
+    const std::string good8 = indexed(4, 4).bytes();
+    const Refusal cases[] = {
+        {"empty", "", "%s does not look like a bitmap!\n"},
+        {"B and another byte", "BX" + good.substr(2), "%s does not look like a bitmap!\n"},
+        {"another byte and M", "XM" + good.substr(2), "%s does not look like a bitmap!\n"},
+        {"a header cut short", good.substr(0, 53), "%s is truncated.\n"},
+        {"32 bits", withField(good, 28, 32, 2), "Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"4 bits", withField(good, 28, 4, 2), "Cannot support 4 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"a negative depth", withField(good, 28, 0xFFF0, 2), "Cannot support -16 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"an OS/2 header", withField(good, 14, 12), "%s has an unsupported BMP header.\n"},
+        {"RLE8", withField(good8, 30, 1), "%s is compressed, only uncompressed bmp supported.\n"},
+        {"bit fields", withField(good, 30, 3), "%s is compressed, only uncompressed bmp supported.\n"},
+        {"a negative width", withField(good, 18, uint32_t(-4)), "%s has an unsupported size.\n"},
+        {"the most negative height", withField(good, 22, 0x80000000u), "%s has an unsupported size.\n"},
+        {"2^31-1 square in 60 bytes",
+         withField(withField(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF).substr(0, 60), "%s has an unsupported size.\n"},
+        {"a huge image in a small file", withField(good, 22, 1 << 20), "%s is truncated.\n"},
+        {"a colour table cut short", good8.substr(0, 54 + 4 * 3), "%s is truncated.\n"},
+        {"the pixels cut short", good.substr(0, good.size() - 5), "%s is truncated.\n"},
+        {"colours used of 2^32-1 with a short table", withField(good8, 46, 0xFFFFFFFF), "%s is truncated.\n"},
+        {"a header size past the file", withField(good, 14, 0xFFFFFFF0), "%s is truncated.\n"},
+    };
+    for (const Refusal &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        width = 123;
+        height = 456;
+        bool refused = false;
+        load(c.bytes, &refused);
+        EXPECT_TRUE(refused);
+        std::string message = c.message;
+        size_t at = message.find("%s");
+        if (at != std::string::npos)
+            message.replace(at, 2, path());
+        EXPECT_EQ(printed, message);
+        EXPECT_EQ(width, 123);
+        EXPECT_EQ(height, 456);
+    }
+}
+
+TEST_F(BmpLoad, AcceptsAFileWithoutThePaddingAfterItsLastRow)
+{
+    Bitmap b = picture24(1, 2, [](int, int y) { return y ? 0xFFu : 0xFF0000u; });
+    std::string bytes = b.bytes();
+    EXPECT_EQ(load(bytes.substr(0, bytes.size() - 1)), (std::vector<unsigned short>{0x001f, 0x7c00}));
+}
+
+TEST_F(BmpLoad, TellsAMissingFileOnlyWhenNotQuiet)
+{
+    std::string missing = (dir / "missing.bmp").string();
+    EXPECT_EQ(printedBy([&] { EXPECT_EQ(bmp_load(missing.c_str(), width, height, true), nullptr); }), "");
+    EXPECT_EQ(printedBy([&] { EXPECT_EQ(bmp_load(missing.c_str(), width, height, false), nullptr); }),
+              "Failure to open " + missing + "\n");
+    std::string directory = dir.string();
+    EXPECT_EQ(printedBy([&] { EXPECT_EQ(bmp_load(directory.c_str(), width, height, false), nullptr); }),
+              "Failure to open " + directory + "\n");
+    EXPECT_EQ(width, -7);
+    EXPECT_EQ(height, -9);
+}
+
+class SaveToC : public TempDirTest
+{
+  protected:
+    std::string bytes(int count, int from = 0)
+    {
+        std::vector<unsigned char> data;
+        for (int i = 0; i < count; i++)
+            data.push_back(static_cast<unsigned char>(from + i));
+        std::string out = (dir / "out.c").string();
+        EXPECT_EQ(printedBy([&] { saveToC(out.c_str(), "demo", data.data(), count); }), "");
+        return file("out.c");
+    }
+    std::string shorts(const std::vector<unsigned short> &data)
+    {
+        std::string out = (dir / "out.c").string();
+        EXPECT_EQ(printedBy([&] { saveToC(out.c_str(), "demo", data.data(), int(data.size())); }), "");
+        return file("out.c");
+    }
+};
+
+TEST_F(SaveToC, WritesTheWorkedExamples)
+{
+    EXPECT_EQ(bytes(20), "const unsigned char demo[20] = {\n"
+                         "0x00,0x01,0x02,0x03,0x04,0x05,0x06,0x07,0x08,0x09,0x0a,0x0b,0x0c,0x0d,0x0e,0x0f,\n"
+                         "0x10,0x11,0x12,0x13\n"
+                         "};\n");
+    EXPECT_EQ(shorts({0x0000, 0x001f, 0x03e0, 0x7c00, 0x7fff, 0x1999, 0x0421, 0x0001, 0x0002, 0x0003}),
+              "const unsigned short demo[10] = {\n"
+              "0x0000, 0x001f, 0x03e0, 0x7c00, 0x7fff, 0x1999, 0x0421, 0x0001, \n"
+              "0x0002, 0x0003\n"
+              "};\n");
+}
+
+TEST_F(SaveToC, BreaksLinesAtEveryCount)
+{
+    EXPECT_EQ(bytes(0), "const unsigned char demo[0] = {\n};\n");
+    EXPECT_EQ(bytes(1, 255), "const unsigned char demo[1] = {\n0xff\n};\n");
+    std::string sixteen = "0xf0,0xf1,0xf2,0xf3,0xf4,0xf5,0xf6,0xf7,0xf8,0xf9,0xfa,0xfb,0xfc,0xfd,0xfe,0xff";
+    EXPECT_EQ(bytes(16, 240), "const unsigned char demo[16] = {\n" + sixteen + "\n};\n");
+    EXPECT_EQ(bytes(17, 240), "const unsigned char demo[17] = {\n" + sixteen + ",\n0x00\n};\n");
+    EXPECT_EQ(shorts(std::vector<unsigned short>(8, 0xffff)),
+              "const unsigned short demo[8] = {\n"
+              "0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff\n};\n");
+
+    std::string palette = shorts(std::vector<unsigned short>(256, 0x1234));
+    std::string line = "0x1234, 0x1234, 0x1234, 0x1234, 0x1234, 0x1234, 0x1234, 0x1234";
+    std::string expected = "const unsigned short demo[256] = {\n";
+    for (int i = 0; i < 31; i++)
+        expected += line + ", \n";
+    expected += line + "\n};\n";
+    EXPECT_EQ(palette, expected);
+}
+
+TEST_F(SaveToC, ReplacesAnExistingFileAndTreatsANegativeCountAsNone)
+{
+    put("out.c", std::string(5000, 'x'));
+    EXPECT_EQ(bytes(1), "const unsigned char demo[1] = {\n0x00\n};\n");
+    unsigned char one = 1;
+    std::string out = (dir / "out.c").string();
+    saveToC(out.c_str(), "demo", &one, -3);
+    EXPECT_EQ(file("out.c"), "const unsigned char demo[0] = {\n};\n");
+}
+
+TEST_F(SaveToC, ReportsAFileItCannotWrite)
+{
+    fs::create_directory(dir / "taken.c");
+    fs::create_symlink("/dev/full", dir / "full.c");
+    std::vector<unsigned char> data(100000, 7);
+    for (const char *name : {"taken.c", "full.c"})
+    {
+        SCOPED_TRACE(name);
+        std::string path = (dir / name).string();
+        EXPECT_EQ(printedBy([&] { saveToC(path.c_str(), "demo", data.data(), int(data.size())); }),
+                  "Failure to write to " + path + "\n");
+        unsigned short small = 1;
+        EXPECT_EQ(printedBy([&] { saveToC(path.c_str(), "demo", &small, 1); }), "Failure to write to " + path + "\n");
+    }
+}
+
+class Palette : public ::testing::Test
+{
+  protected:
+    std::unique_ptr<short[]> colourmap{new short[COLOURMAP_ENTRIES]};
+    PALETTE palette;
+    const unsigned short master[4] = {0x0000, 0x421F, 0x43FF, 0x43F0};
+
+    // Adds `count` distinct new colours, 0x1000 upwards, and finishes.
+    std::string addDistinct(int count, const char *message = "%d lost\n")
+    {
+        for (int i = 0; i < count; i++)
+            palette_addColour(colourmap.get(), palette, static_cast<unsigned short>(0x1000 + i));
+        return printedBy([&] { palette_finish(palette, message); });
+    }
+};
+
+TEST_F(Palette, PlacesTheReservedColoursFirst)
+{
+    palette_reset(colourmap.get(), palette, master, 4);
+    for (unsigned short c : master)
+        palette_addColour(colourmap.get(), palette, c);
+    EXPECT_EQ(addDistinct(0), "");
+    EXPECT_EQ(palette.next, 4);
+    for (int i = 0; i < 4; i++)
+    {
+        EXPECT_EQ(palette.colours[i], master[i]);
+        EXPECT_EQ(colourmap[master[i]], i);
+    }
+    for (int i = 4; i < 256; i++)
+        EXPECT_EQ(palette.colours[i], 0);
+    EXPECT_EQ(colourmap[0x1234], -1);
+}
+
+TEST_F(Palette, HandsOutIndicesFirstComeAndFoldsTheOverflowIntoTheLast)
+{
+    struct
+    {
+        int distinct;   // reserved colours included
+        int lost;
+    } cases[] = {{255, 0}, {256, 1}, {300, 45}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.distinct);
+        palette_reset(colourmap.get(), palette, master, 4);
+        std::string printed = addDistinct(c.distinct - 4);
+        EXPECT_EQ(palette.lost, c.lost);
+        EXPECT_EQ(printed, c.lost ? std::to_string(c.lost) + " lost\n" : "");
+        EXPECT_EQ(palette.next, 255);
+        EXPECT_EQ(colourmap[0x1000], 4);
+        EXPECT_EQ(colourmap[0x1000 + 250], 254);
+        if (c.distinct == 255)
+            EXPECT_EQ(palette.colours[255], 0);
+        else
+        {
+            EXPECT_EQ(palette.colours[255], 0x1000 + c.distinct - 5) << "the last new colour";
+            EXPECT_EQ(colourmap[0x1000 + 251], 255);
+            EXPECT_EQ(colourmap[0x1000 + c.distinct - 5], 255);
+        }
+    }
+}
+
+TEST_F(Palette, ClearsKeyGreenInThePaletteOnly)
+{
+    palette_reset(colourmap.get(), palette, master, 4);
+    palette_addColour(colourmap.get(), palette, 0x03E0);
+    addDistinct(3);
+    EXPECT_EQ(palette.colours[4], 0);
+    EXPECT_EQ(colourmap[0x03E0], 4);
+    EXPECT_EQ(palette.colours[5], 0x1000);
+
+    // Key green that takes index 255 last is never cleared.
+    palette_reset(colourmap.get(), palette, master, 4);
+    for (int i = 0; i < 251; i++)
+        palette_addColour(colourmap.get(), palette, static_cast<unsigned short>(0x2000 + i));
+    palette_addColour(colourmap.get(), palette, 0x03E0);
+    printedBy([&] { palette_finish(palette, "%d\n"); });
+    EXPECT_EQ(palette.colours[255], 0x03E0);
+}
+
+TEST_F(Palette, GivesTheSpritePaletteOnlyBlack)
+{
+    const unsigned short black[1] = {0x0000};
+    palette_reset(colourmap.get(), palette, black, 1);
+    EXPECT_EQ(palette.next, 1);
+    palette_addColour(colourmap.get(), palette, 0x43F0);
+    palette_addColour(colourmap.get(), palette, 0x421F);
+    palette_addColour(colourmap.get(), palette, 0x0000);
+    EXPECT_EQ(colourmap[0x43F0], 1);
+    EXPECT_EQ(colourmap[0x421F], 2);
+    EXPECT_EQ(colourmap[0x0000], 0);
+    EXPECT_EQ(colourmap[0x43FF], -1);
+}
+
+// An image whose every pixel's colour is its own index, through an
+// identity-like colour map, so the tile bytes say where they came from.
+class Slicer : public ::testing::Test
+{
+  protected:
+    std::unique_ptr<short[]> colourmap{new short[COLOURMAP_ENTRIES]};
+    std::vector<unsigned short> pixels;
+    int width = 0;
+
+    // A picture in which pixel (x, y) carries the code (y * 7 + x * 3) % 251.
+    void picture(int w, int h)
+    {
+        width = w;
+        pixels.resize(size_t(w) * h);
+        for (int i = 0; i < COLOURMAP_ENTRIES; i++)
+            colourmap[i] = static_cast<short>(i % 256);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                pixels[size_t(y) * w + x] = static_cast<unsigned short>(code(x, y));
+    }
+    static int code(int x, int y) { return (y * 7 + x * 3) % 251; }
+
+    // Checks that the 64 bytes at `at` hold the 8x8 block at (x0, y0).
+    void expectBlock(const unsigned char *tiles, size_t at, int x0, int y0)
+    {
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++)
+                ASSERT_EQ(tiles[at + y * 8 + x], code(x0 + x, y0 + y)) << "byte " << at + y * 8 + x;
+    }
+};
+
+TEST_F(Slicer, CutsAlphabetsIntoTilesAlongBands)
+{
+    picture(80, 88);
+    std::unique_ptr<unsigned char[]> tiles(tiles_slice8(pixels.data(), 80, 88, colourmap.get()));
+    expectBlock(tiles.get(), 0, 0, 0);
+    expectBlock(tiles.get(), 576, 72, 0);
+    expectBlock(tiles.get(), 640, 0, 8);
+    expectBlock(tiles.get(), 7040 - 64, 72, 80);
+}
+
+TEST_F(Slicer, CutsCellsAsFourTiles)
+{
+    picture(384, 32);
+    std::unique_ptr<unsigned char[]> cells(tiles_slice16(pixels.data(), 384, 32, colourmap.get()));
+    expectBlock(cells.get(), 0, 0, 0);
+    expectBlock(cells.get(), 64, 8, 0);
+    expectBlock(cells.get(), 128, 0, 8);
+    expectBlock(cells.get(), 192, 8, 8);
+    expectBlock(cells.get(), 256, 16, 0);
+    expectBlock(cells.get(), 6144, 0, 16);
+    expectBlock(cells.get(), 12288 - 64, 376, 24);
+}
+
+TEST_F(Slicer, LeavesThePartialBandZero)
+{
+    picture(80, 90);
+    std::unique_ptr<unsigned char[]> tiles(tiles_slice8(pixels.data(), 80, 90, colourmap.get()));
+    expectBlock(tiles.get(), 7040 - 64, 72, 80);
+    for (size_t i = 7040; i < 7200; i++)
+        ASSERT_EQ(tiles[i], 0) << i;
+    picture(384, 40);
+    std::unique_ptr<unsigned char[]> cells(tiles_slice16(pixels.data(), 384, 40, colourmap.get()));
+    for (size_t i = 384 * 32; i < 384 * 40; i++)
+        ASSERT_EQ(cells[i], 0) << i;
+}
+
+TEST_F(Slicer, StaysInsideImagesOfOddWidths)
+{
+    for (int w : {0, 5, 12, 20})
+    {
+        picture(w, 24);
+        delete[] tiles_slice8(pixels.data(), w, 24, colourmap.get());
+        delete[] tiles_slice16(pixels.data(), w, 24, colourmap.get());
+    }
+}
+
+}   // namespace

@@ -1,0 +1,305 @@
+// Whole-program tests of sheetwright: the nine images in a temporary
+// directory, the eleven outputs read back and checked value by value.
+
+#include "bitmap.h"
+#include "harness.h"
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const char *const ALPHABETS[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow", "alphabet_light",
+                                 "alphabet_heavy"};
+
+struct Image
+{
+    std::string name;   // without ".bmp"
+    int width, height;
+    bool master;        // cut with the master palette, else with the sprite palette
+    int tile;           // 8 or 16
+};
+
+std::vector<Image> standardImages()
+{
+    std::vector<Image> images;
+    for (const char *a : ALPHABETS)
+        images.push_back({a, 80, 88, true, 8});
+    images.push_back({"dungeon16", 384, 192, true, 16});
+    images.push_back({"mini16", 384, 64, true, 16});
+    images.push_back({"minif16", 384, 64, true, 16});
+    images.push_back({"sprite16", 384, 32, false, 16});
+    return images;
+}
+
+// A handful of colours per image, exact in 15 bits; the first alphabet and
+// the sprites use key green too.
+uint32_t colourOf(size_t image, int x, int y)
+{
+    int shade = (x / 3 + y / 5 + int(image) * 2) % 10;
+    if ((image == 0 || image == 8) && shade == 7)
+        return 0x00FF00;
+    return uint32_t(shade * 8) << 16 | uint32_t(image * 24) << 8 | uint32_t((x + y) % 2 * 128);
+}
+
+unsigned short packed(uint32_t rgb)
+{
+    return static_cast<unsigned short>((rgb >> 19 & 31) | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31) << 10);
+}
+
+// The values of a generated array file, after checking its head line.
+std::vector<unsigned> arrayValues(const std::string &text, const std::string &type, const std::string &name,
+                                  size_t count)
+{
+    std::string head = "const " + type + " " + name + "[" + std::to_string(count) + "] = {\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    std::vector<unsigned> values;
+    for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+        values.push_back(unsigned(std::stoul(text.substr(at + 2, 4), nullptr, 16)));
+    EXPECT_EQ(values.size(), count);
+    EXPECT_EQ(text.substr(text.size() - 3), "};\n");
+    return values;
+}
+
+// Picture position of tile byte i, from the tile order alone.
+std::pair<int, int> pixelOfTileByte(size_t i, int width, int tile)
+{
+    if (tile == 8)
+    {
+        size_t t = i / 64, perband = width / 8;
+        return {int(t % perband * 8 + i % 8), int(t / perband * 8 + i % 64 / 8)};
+    }
+    size_t cell = i / 256, perband = width / 16, q = i % 256 / 64;
+    return {int(cell % perband * 16 + q % 2 * 8 + i % 8), int(cell / perband * 16 + q / 2 * 8 + i % 64 / 8)};
+}
+
+class Sheetwright : public TempDirTest
+{
+  protected:
+    std::vector<Image> images = standardImages();
+
+    void writeImages()
+    {
+        for (size_t i = 0; i < images.size(); i++)
+        {
+            const Image &image = images[i];
+            put(image.name + ".bmp",
+                picture24(image.width, image.height, [&](int x, int y) { return colourOf(i, x, y); }).bytes());
+        }
+    }
+    Image &image(const std::string &name)
+    {
+        for (Image &i : images)
+            if (i.name == name)
+                return i;
+        throw std::runtime_error(name);
+    }
+    // Only the nine inputs are in the directory: nothing was written.
+    void expectNothingWritten()
+    {
+        for (const auto &entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().extension(), ".bmp") << entry.path();
+    }
+    RUN convert() { return run(SHEETWRIGHT); }
+};
+
+TEST_F(Sheetwright, WritesTilesThatRebuildEveryImage)
+{
+    writeImages();
+    RUN run = convert();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+
+    std::vector<unsigned> master = arrayValues(file("master.pal.c"), "unsigned short", "master_Palette", 256);
+    std::vector<unsigned> sprite = arrayValues(file("sprite.pal.c"), "unsigned short", "sprite_Palette", 256);
+    EXPECT_EQ(std::vector<unsigned>(master.begin(), master.begin() + 4), (std::vector<unsigned>{0, 0x421F, 0x43FF, 0x43F0}));
+    EXPECT_EQ(sprite[0], 0u);
+    for (size_t i = 0; i < images.size(); i++)
+    {
+        const Image &image = images[i];
+        SCOPED_TRACE(image.name);
+        std::string output = image.name + (image.tile == 8 ? "_8.c" : "_16.c");
+        size_t count = size_t(image.width) * image.height;
+        std::vector<unsigned> tiles = arrayValues(file(output), "unsigned char", image.name + "_Tiles", count);
+        const std::vector<unsigned> &palette = image.master ? master : sprite;
+        for (size_t b = 0; b < tiles.size(); b++)
+        {
+            auto [x, y] = pixelOfTileByte(b, image.width, image.tile);
+            uint32_t rgb = colourOf(i, x, y);
+            if (rgb == 0x00FF00)
+                ASSERT_EQ(palette[tiles[b]], 0u) << "key green reads 0";
+            else
+                ASSERT_EQ(palette[tiles[b]], packed(rgb)) << "byte " << b << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Sheetwright, WritesTheElevenFilesInTheirOrder)
+{
+    writeImages();
+    convert();
+    const char *order[] = {"master.pal.c",      "dungeon16_16.c",     "mini16_16.c",       "minif16_16.c",
+                           "alphabet_classic_8.c", "alphabet_brass_8.c", "alphabet_shadow_8.c", "alphabet_light_8.c",
+                           "alphabet_heavy_8.c", "sprite16_16.c",      "sprite.pal.c"};
+    std::vector<fs::file_time_type> times;
+    for (const char *name : order)
+    {
+        ASSERT_TRUE(has(name)) << name;
+        times.push_back(fs::last_write_time(dir / name));
+    }
+    for (size_t i = 1; i < times.size(); i++)
+        EXPECT_LE(times[i - 1], times[i]) << order[i];
+}
+
+TEST_F(Sheetwright, NumbersColoursInTheOrderTheyAreMet)
+{
+    // Every image black but for one pixel, and mini16 a second one further
+    // on: the mini images are read side by side, so minif16's first pixel
+    // comes before mini16's second.
+    for (Image &i : images)
+    {
+        uint32_t special = i.name == "alphabet_classic" ? 0x101010
+                           : i.name == "mini16"         ? 0x202020
+                           : i.name == "minif16"        ? 0x303030
+                           : i.name == "dungeon16"      ? 0x404040
+                                                        : 0x505050;
+        put(i.name + ".bmp", picture24(i.width, i.height, [&](int x, int y) {
+                                 if (i.name == "mini16" && x == 10 && y == 0)
+                                     return 0x606060u;
+                                 return x == 3 && y == 0 ? special : 0u;
+                             }).bytes());
+    }
+    RUN run = convert();
+    EXPECT_EQ(run.out, "");
+    std::vector<unsigned> master = arrayValues(file("master.pal.c"), "unsigned short", "master_Palette", 256);
+    EXPECT_EQ(std::vector<unsigned>(master.begin() + 4, master.begin() + 11),
+              (std::vector<unsigned>{packed(0x101010), packed(0x505050), packed(0x202020), packed(0x303030),
+                                     packed(0x606060), packed(0x404040), 0}));
+    std::vector<unsigned> sprite = arrayValues(file("sprite.pal.c"), "unsigned short", "sprite_Palette", 256);
+    EXPECT_EQ(sprite[1], packed(0x505050));
+    EXPECT_EQ(sprite[2], 0u);
+}
+
+TEST_F(Sheetwright, TellsColoursLostToAFullPalette)
+{
+    // 300 distinct colours in dungeon16 alone, with the four reserved ones
+    // and black: 299 + 4 distinct, so 48 are lost; 260 in the sprites.
+    writeImages();
+    for (Image &i : images)
+        if (i.master && i.name != "dungeon16")
+            put(i.name + ".bmp", picture24(i.width, i.height, [](int, int) { return 0u; }).bytes());
+    put("dungeon16.bmp", picture24(384, 192, [](int x, int y) { uint32_t v = uint32_t(y * 384 + x) % 300;
+        return v % 32 * 8 << 16 | v / 32 * 8 << 8;
+    }).bytes());
+    put("sprite16.bmp", picture24(384, 32, [](int x, int y) { uint32_t v = uint32_t(y * 384 + x) % 260;
+        return v % 32 * 8 << 16 | v / 32 * 8 << 8;
+    }).bytes());
+    RUN run = convert();
+    EXPECT_EQ(run.out, "48 colours lost in truncation to 256 palette.\n"
+                       "5 colours lost in truncation to 256 palette in sprites.\n");
+    EXPECT_TRUE(has("sprite.pal.c"));
+}
+
+TEST_F(Sheetwright, AcceptsTallerImages)
+{
+    for (Image &i : images)
+        i.height += i.tile == 8 ? 8 : 16;
+    writeImages();
+    RUN run = convert();
+    EXPECT_EQ(run.out, "");
+    arrayValues(file("alphabet_heavy_8.c"), "unsigned char", "alphabet_heavy_Tiles", 7680);
+    arrayValues(file("mini16_16.c"), "unsigned char", "mini16_Tiles", 384 * 80);
+}
+
+struct FailureCase
+{
+    const char *what;
+    std::function<void(Sheetwright &)> change;   // applied after the images are written
+    std::string printed;
+};
+
+TEST_F(Sheetwright, WritesNothingWhenAnImageIsMissingOrWrong)
+{
+    auto resize = [](const char *name, int width, int height) {
+        return [=](Sheetwright &t) {
+            t.put(std::string(name) + ".bmp", picture24(width, height, [](int, int) { return 0x808080u; }).bytes());
+        };
+    };
+    auto remove = [](const char *name) { return [=](Sheetwright &t) { fs::remove(t.dir / (std::string(name) + ".bmp")); }; };
+    const FailureCase cases[] = {
+        {"the second alphabet missing", remove("alphabet_brass"), "Failed to load alphabet_brass.bmp\n"},
+        {"mini16 missing, minif16 too small",
+         [&](Sheetwright &t) {
+             remove("mini16")(t);
+             resize("minif16", 384, 48)(t);
+         },
+         "Failed to load mini16.bmp\n"},
+        {"minif16 too small", resize("minif16", 384, 48), "mini16.bmp incorrect size, must be 384x64\n"},
+        {"mini16 and minif16 differ", resize("minif16", 384, 80), "mini16.bmp incorrect size, must be 384x64\n"},
+        {"two alphabets differ", resize("alphabet_light", 80, 96), "alphabet_*.bmp incorrect size, must be 80x88\n"},
+        {"an alphabet too narrow", resize("alphabet_heavy", 72, 88), "alphabet_*.bmp incorrect size, must be 80x88\n"},
+        {"dungeon16 too wide, sprite16 too short",
+         [&](Sheetwright &t) {
+             resize("dungeon16", 400, 192)(t);
+             resize("sprite16", 384, 16)(t);
+         },
+         "dungeon16.bmp incorrect size, must be 384x192\nsprite16.bmp incorrect size, must be 384x32\n"},
+        {"dungeon16 not a bitmap", [](Sheetwright &t) { t.put("dungeon16.bmp", "GIF89a"); },
+         "dungeon16.bmp does not look like a bitmap!\nFailed to load dungeon16.bmp\n"},
+        {"no alphabet at all",
+         [&](Sheetwright &t) {
+             for (const char *a : ALPHABETS)
+                 remove(a)(t);
+         },
+         "Failed to load alphabet_classic.bmp\nFailed to load alphabet_brass.bmp\nFailed to load "
+         "alphabet_shadow.bmp\nFailed to load alphabet_light.bmp\nFailed to load alphabet_heavy.bmp\n"},
+        {"everything missing",
+         [](Sheetwright &t) {
+             for (const auto &entry : fs::directory_iterator(t.dir))
+                 fs::remove(entry.path());
+         },
+         "Failed to load alphabet_classic.bmp\nFailed to load alphabet_brass.bmp\nFailed to load "
+         "alphabet_shadow.bmp\nFailed to load alphabet_light.bmp\nFailed to load alphabet_heavy.bmp\n"
+         "Failed to load dungeon16.bmp\nFailed to load mini16.bmp\nFailed to load minif16.bmp\n"
+         "Failed to load sprite16.bmp\n"},
+        {"a compressed sprite sheet and a 32-bit alphabet",
+         [](Sheetwright &t) {
+             std::string sprite = t.file("sprite16.bmp");
+             sprite[30] = 1;
+             t.put("sprite16.bmp", sprite);
+             std::string alphabet = t.file("alphabet_shadow.bmp");
+             alphabet[28] = 32;
+             t.put("alphabet_shadow.bmp", alphabet);
+         },
+         "Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\nFailed to load alphabet_shadow.bmp\n"
+         "sprite16.bmp is compressed, only uncompressed bmp supported.\nFailed to load sprite16.bmp\n"},
+    };
+    for (const FailureCase &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto &entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        writeImages();
+        c.change(*this);
+        RUN run = convert();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.printed);
+        expectNothingWritten();
+    }
+}
+
+TEST_F(Sheetwright, GoesOnPastAFileItCannotWrite)
+{
+    writeImages();
+    fs::create_directory(dir / "master.pal.c");   // cannot be opened for writing, even by root
+    fs::create_symlink("/dev/full", dir / "mini16_16.c");
+    RUN run = convert();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Failure to write to master.pal.c\nFailure to write to mini16_16.c\n");
+    for (const char *name : {"dungeon16_16.c", "minif16_16.c", "alphabet_heavy_8.c", "sprite16_16.c", "sprite.pal.c"})
+        EXPECT_TRUE(has(name)) << name;
+}
+
+}   // namespace
