@@ -1,0 +1,57 @@
+// Fuzz target: lorewright's whole run (reader, parser, model, writer) on
+// arbitrary bytes as its input file.
+//
+// The program keeps its model in globals until it exits, so the target
+// takes the real source in with `main` renamed and frees the model between
+// inputs itself.
+
+#define main lorewright_main
+#include "../lorewright/lorewright.cpp"
+#undef main
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+static std::string workdir()
+{
+    static std::string dir;
+    if (dir.empty())
+    {
+        char pattern[] = "/tmp/lorewright-fuzz-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    return dir;
+}
+
+static void forgetModel()
+{
+    while (glb_booklist)
+    {
+        BOOK *next = glb_booklist->next;
+        delete glb_booklist;
+        glb_booklist = next;
+    }
+    glb_lastbook = nullptr;
+    glb_bookindex.clear();
+    glb_putbackline = false;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::string input = workdir() + "/lore.txt";
+    FILE *out = fopen(input.c_str(), "wb");
+    if (!out)
+        return 0;
+    fwrite(data, 1, size, out);
+    fclose(out);
+
+    char program[] = "lorewright";
+    char *argv[] = {program, &input[0], nullptr};
+    int status = lorewright_main(2, argv);
+    if (status != 0)
+        __builtin_trap();   // a readable input and writable outputs must succeed
+    forgetModel();
+    return 0;
+}
