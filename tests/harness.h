@@ -59,12 +59,15 @@ class TempDirTest : public ::testing::Test
     bool has(const std::string &name) const { return fs::exists(fs::symlink_status(dir / name)); }
 
     // Runs `program arguments` in the test's directory with no standard
-    // input.  WRIGHTS_WRAPPER (for example a valgrind command line) is put
-    // in front of the program when it is set.
+    // input.  When the program is one of the two under test and
+    // WRIGHTS_WRAPPER is set (to a valgrind command line, say), the wrapper
+    // runs it.
     RUN run(const std::string &program, const std::string &arguments = "") const
     {
         const char *wrapper = std::getenv("WRIGHTS_WRAPPER");
-        std::string command = "cd '" + dir.string() + "' && " + (wrapper ? std::string(wrapper) + " " : "") +
+        std::string name = fs::path(program).filename().string();
+        bool wrapped = wrapper && (name == "lorewright" || name == "sheetwright");
+        std::string command = "cd '" + dir.string() + "' && " + (wrapped ? std::string(wrapper) + " " : "") +
                               program + " " + arguments + " >.stdout 2>.stderr </dev/null";
         int status = std::system(command.c_str());
         RUN result;

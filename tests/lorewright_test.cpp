@@ -3,6 +3,9 @@
 
 #include "harness.h"
 
+#include <sys/stat.h>
+
+#include <thread>
 #include <vector>
 
 namespace {
@@ -497,6 +500,66 @@ TEST_F(Lorewright, KeepsValidEntriesAroundMalformedLines)
     std::string source = compile("A::ONE - One\n    first\nnot a title\nA::TWO - Two\n    second\n", &run);
     EXPECT_EQ(run.err, "Improper formatted line:\nnot a title");
     EXPECT_NE(source.find(bookText("A", {"A_ONE", "A_TWO"})), std::string::npos);
+}
+
+TEST_F(Lorewright, ReportsAnOutputInADirectoryThatDoesNotExist)
+{
+    put("lore.txt", "B::K - N\n");
+    fs::create_symlink("missing/lore.cpp", dir / "lore.cpp");
+    RUN run = this->run("./lorewright", "lore.txt");
+    EXPECT_EQ(run.status, 254);
+    EXPECT_EQ(run.err, "Unable to open lore.cpp for writing.\n");
+
+    fs::remove(dir / "lore.cpp");
+    fs::remove(dir / "lore.h");
+    fs::create_symlink("missing/lore.h", dir / "lore.h");
+    run = this->run("./lorewright", "lore.txt");
+    EXPECT_EQ(run.status, 253);
+    EXPECT_EQ(run.err, "Unable to open lore.h for writing.\n");
+}
+
+TEST_F(Lorewright, ReadsAnInputFedThroughAFifo)
+{
+    const std::string text = readFile(EXAMPLES "/encyclopedia.txt");
+    put("plain.txt", text);
+    ASSERT_EQ(this->run("./lorewright", "plain.txt").status, 0);
+
+    ASSERT_EQ(mkfifo((dir / "piped.txt").c_str(), 0600), 0);
+    std::thread writer([&] { writeFile(dir / "piped.txt", text); });
+    RUN run = this->run("./lorewright", "piped.txt");
+    writer.join();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::string expected = file("plain.cpp");
+    expected.replace(expected.find("plain.cpp"), 9, "piped.cpp");
+    EXPECT_EQ(file("piped.cpp"), expected);
+}
+
+TEST_F(Lorewright, SurvivesHostileInput)
+{
+    // A 10 MB line with no line end is one body text.
+    const std::string huge = repeat('h', 10 << 20);
+    EXPECT_EQ(firstEntryLines("B::K - N\n    " + huge), std::vector<std::string>{'"' + huge + '"'});
+
+    // Tabs alone are blank lines.
+    RUN run;
+    compile("\t\t\t\n\t\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t", &run);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(file("notes.h"), banner("notes.h") + HEADER_DECLARATIONS);
+
+    // A NUL ends a line's text, as it ends any C string; 0xFF is a byte
+    // like any other.
+    const char raw[] = "B\xFF::K\xFF - N\xFF\n    a\0b\xFF\n    \xFF\0\n\0\n";
+    std::string bytes(raw, sizeof raw - 1);
+    std::string source = compile(bytes, &run);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(source.find(entryText("B\xFF_K\xFF", "N\xFF", {"\"a\"", "\"\xFF\""})), std::string::npos) << source;
+
+    std::string noise;
+    for (int i = 0; i < 100000; i++)
+        noise += char(i * 7919 % 251 == 0 ? 0 : i % 3 == 0 ? 0xFF : i % 2 ? '\n' : ':');
+    compile(noise, &run);
+    EXPECT_EQ(run.status, 0);
 }
 
 }   // namespace

@@ -4,6 +4,10 @@
 #include "bitmap.h"
 #include "harness.h"
 
+#include <sys/stat.h>
+
+#include <thread>
+
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -248,6 +252,23 @@ TEST_F(Sheetwright, WritesNothingWhenAnImageIsMissingOrWrong)
          "dungeon16.bmp incorrect size, must be 384x192\nsprite16.bmp incorrect size, must be 384x32\n"},
         {"dungeon16 not a bitmap", [](Sheetwright &t) { t.put("dungeon16.bmp", "GIF89a"); },
          "dungeon16.bmp does not look like a bitmap!\nFailed to load dungeon16.bmp\n"},
+        {"dungeon16 empty", [](Sheetwright &t) { t.put("dungeon16.bmp", ""); },
+         "dungeon16.bmp does not look like a bitmap!\nFailed to load dungeon16.bmp\n"},
+        {"dungeon16 a directory",
+         [](Sheetwright &t) {
+             fs::remove(t.dir / "dungeon16.bmp");
+             fs::create_directory(t.dir / "dungeon16.bmp");
+         },
+         "Failed to load dungeon16.bmp\n"},
+        {"sprite16 claims 2^31-1 square in 60 bytes",
+         [](Sheetwright &t) {
+             std::string bytes = t.file("sprite16.bmp").substr(0, 60);
+             bytes.replace(18, 8, "\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x7F");
+             t.put("sprite16.bmp", bytes);
+         },
+         "sprite16.bmp has an unsupported size.\nFailed to load sprite16.bmp\n"},
+        {"mini16 cut short", [](Sheetwright &t) { t.put("mini16.bmp", t.file("mini16.bmp").substr(0, 5000)); },
+         "mini16.bmp is truncated.\nFailed to load mini16.bmp\n"},
         {"no alphabet at all",
          [&](Sheetwright &t) {
              for (const char *a : ALPHABETS)
@@ -300,6 +321,31 @@ TEST_F(Sheetwright, GoesOnPastAFileItCannotWrite)
     EXPECT_EQ(run.out, "Failure to write to master.pal.c\nFailure to write to mini16_16.c\n");
     for (const char *name : {"dungeon16_16.c", "minif16_16.c", "alphabet_heavy_8.c", "sprite16_16.c", "sprite.pal.c"})
         EXPECT_TRUE(has(name)) << name;
+}
+
+TEST_F(Sheetwright, ReportsAnOutputInADirectoryThatDoesNotExist)
+{
+    writeImages();
+    fs::create_symlink("missing/master.pal.c", dir / "master.pal.c");
+    RUN run = convert();
+    EXPECT_EQ(run.out, "Failure to write to master.pal.c\n");
+    EXPECT_TRUE(has("sprite.pal.c"));
+}
+
+TEST_F(Sheetwright, ReadsAnImageFedThroughAFifo)
+{
+    writeImages();
+    convert();
+    const std::string expected = file("dungeon16_16.c");
+    const std::string image = file("dungeon16.bmp");
+    fs::remove(dir / "dungeon16.bmp");
+    fs::remove(dir / "dungeon16_16.c");
+    ASSERT_EQ(mkfifo((dir / "dungeon16.bmp").c_str(), 0600), 0);
+    std::thread writer([&] { writeFile(dir / "dungeon16.bmp", image); });
+    RUN run = convert();
+    writer.join();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(file("dungeon16_16.c"), expected);
 }
 
 }   // namespace
