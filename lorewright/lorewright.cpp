@@ -5,6 +5,7 @@
 // writes encyclopedia.h and encyclopedia.cpp beside its input.  The game
 // compiles them in and so carries its encyclopedia without a loader.
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +17,9 @@
 // and can give the last line back once.
 // ---------------------------------------------------------------------
 
-// The input file, read in large chunks so that finding a line end is one
-// memchr rather than one call per character.
+// The input file, read in large chunks.  A line that lies whole in the
+// chunk is handed out where it lies, its line end overwritten by the
+// terminator, so most lines are never copied.
 struct INPUT
 {
     FILE  *file;
@@ -27,11 +29,12 @@ struct INPUT
     bool   readerror;    // the file reported an error rather than its end
 };
 
-static const size_t INPUT_CHUNK = 1 << 16;
+static const size_t INPUT_CHUNK = 1 << 20;
 
-static std::string raw_input;       // the last line read, line end dropped
-static std::string tabless_input;   // raw_input with its tabs expanded
-static bool glb_putbackline = false;   // the next read repeats the last line
+static std::string raw_input;       // a line that crossed the end of a chunk
+static std::string tabless_input;   // a line with its tabs expanded
+static const char *glb_line = "";   // the line last handed out
+static bool glb_putbackline = false;   // the next read repeats glb_line
 
 // Refill the chunk; false at the end of the file or on a read error.
 static bool input_fill(INPUT &in)
@@ -89,43 +92,67 @@ static void killtabs(const char *source, std::string &destination)
     }
 }
 
+// The next line without its line end, as a C string that stays valid
+// until the next read.
+static char *input_readline(INPUT &in, size_t &length)
+{
+    if (in.start == in.end && !input_fill(in))
+        return nullptr;
+    char *from = in.chunk + in.start;
+    char *lineend = static_cast<char *>(memchr(from, '\n', in.end - in.start));
+    if (lineend)
+    {
+        *lineend = 0;
+        length = lineend - from;
+        in.start += length + 1;
+        return from;
+    }
+    // The line goes on in the next chunk, or ends the file.
+    raw_input.assign(from, in.end - in.start);
+    in.start = in.end;
+    while (input_fill(in))
+    {
+        from = in.chunk;
+        lineend = static_cast<char *>(memchr(from, '\n', in.end));
+        if (lineend)
+        {
+            raw_input.append(from, lineend - from);
+            in.start = lineend - from + 1;
+            break;
+        }
+        raw_input.append(from, in.end);
+        in.start = in.end;
+    }
+    length = raw_input.size();
+    return &raw_input[0];
+}
+
 static const char *input_getline(INPUT &in)
 {
     if (glb_putbackline)
     {
         glb_putbackline = false;
-        killtabs(raw_input.c_str(), tabless_input);
-        return tabless_input.c_str();
+        return glb_line;
     }
-
-    raw_input.clear();
-    bool readany = false;
-    for (;;)
+    size_t length = 0;
+    char *line = input_readline(in, length);
+    if (!line)
     {
-        if (in.start == in.end && !input_fill(in))
-            break;
-        readany = true;
-        const char *from = in.chunk + in.start;
-        size_t available = in.end - in.start;
-        const char *lineend = static_cast<const char *>(memchr(from, '\n', available));
-        if (lineend)
-        {
-            raw_input.append(from, lineend - from);
-            in.start += lineend - from + 1;
-            break;
-        }
-        raw_input.append(from, available);
-        in.start = in.end;
-    }
-    // The one empty read after the last line: from now on reading is over.
-    if (!readany)
+        // The one empty read after the last line: reading is over.
         in.failed = true;
+        glb_line = "";
+        return glb_line;
+    }
     // A CR LF line end, or a CR that ends the file, is a line end too.
-    if (!raw_input.empty() && raw_input.back() == '\r')
-        raw_input.pop_back();
-
-    killtabs(raw_input.c_str(), tabless_input);
-    return tabless_input.c_str();
+    if (length > 0 && line[length - 1] == '\r')
+        line[--length] = 0;
+    if (memchr(line, '\t', length))
+    {
+        killtabs(line, tabless_input);
+        line = &tabless_input[0];
+    }
+    glb_line = line;
+    return glb_line;
 }
 
 static bool input_waiting(const INPUT &in)
@@ -139,6 +166,106 @@ static void input_putbackline()
 }
 
 // ---------------------------------------------------------------------
+// Output: a file written through one large buffer of its own, so that
+// writing the tables is copying bytes; a failed write is remembered and
+// told when the file is closed.
+// ---------------------------------------------------------------------
+
+struct OUTPUT
+{
+    FILE  *file;
+    char  *buffer;
+    size_t used;
+    bool   failed;
+};
+
+static const size_t OUTPUT_BUFFER = 1 << 20;
+
+static bool output_open(OUTPUT &out, const std::string &name)
+{
+    out = OUTPUT();
+    out.file = fopen(name.c_str(), "w");
+    if (!out.file)
+        return false;
+    setvbuf(out.file, nullptr, _IONBF, 0);   // the buffer is ours
+    out.buffer = new char[OUTPUT_BUFFER];
+    return true;
+}
+
+static void output_flush(OUTPUT &out)
+{
+    if (out.used && fwrite(out.buffer, 1, out.used, out.file) != out.used)
+        out.failed = true;
+    out.used = 0;
+}
+
+static void output_write(OUTPUT &out, const char *text, size_t length)
+{
+    if (length > OUTPUT_BUFFER - out.used)
+    {
+        output_flush(out);
+        if (length > OUTPUT_BUFFER)
+        {
+            if (fwrite(text, 1, length, out.file) != length)
+                out.failed = true;
+            return;
+        }
+    }
+    memcpy(out.buffer + out.used, text, length);
+    out.used += length;
+}
+
+static void output_text(OUTPUT &out, const char *text)
+{
+    output_write(out, text, strlen(text));
+}
+
+static void output_number(OUTPUT &out, size_t number)
+{
+    char digits[24];
+    char *first = digits + sizeof digits;
+    do
+        *--first = char('0' + number % 10);
+    while (number /= 10);
+    output_write(out, first, digits + sizeof digits - first);
+}
+
+// `format` with each %s replaced by the next C string and each %z by the
+// next size_t: all the tables need, at the cost of a copy.
+static void output_format(OUTPUT &out, const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    for (;;)
+    {
+        const char *percent = strchr(format, '%');
+        if (!percent)
+            break;
+        output_write(out, format, percent - format);
+        if (percent[1] == 's')
+            output_text(out, va_arg(arguments, const char *));
+        else
+            output_number(out, va_arg(arguments, size_t));
+        format = percent + 2;
+    }
+    output_text(out, format);
+    va_end(arguments);
+}
+
+// True when everything written reached the file.
+static bool output_close(OUTPUT &out)
+{
+    if (!out.file)
+        return false;
+    output_flush(out);
+    bool written = !out.failed && !ferror(out.file);
+    bool closed = fclose(out.file) == 0;
+    delete[] out.buffer;
+    out = OUTPUT();
+    return written && closed;
+}
+
+// ---------------------------------------------------------------------
 // Encyclopedia model: books of entries of lines, in source order.
 // ---------------------------------------------------------------------
 
@@ -148,6 +275,11 @@ struct LINE
     char *text;
 
     explicit LINE(const char *text);
+    // Takes a text made with malloc as its own, instead of a copy.
+    struct ADOPT
+    {
+    };
+    LINE(ADOPT, char *text);
     ~LINE();
 };
 
@@ -157,19 +289,24 @@ struct ENTRY
     ENTRY *next;
     char  *key;
     char  *name;
-    char  *pending;   // the paragraph being joined; null when none is open
+    char  *pending;   // the paragraph being joined (malloc'd); null when none is open
 
     ENTRY(const char *key, const char *name);
     ~ENTRY();
     void appendLine(const char *text);
     void appendText(const char *text);
     void closeParagraph();
-    void save(FILE *source, FILE *header) const;
+    void save(OUTPUT &source, OUTPUT &header) const;
 
   private:
+    // The trim in save keeps these true, so they are mutable.
     mutable LINE *lastLine;   // so that appending costs the same at any length
+    LINE *lastKept;           // the last line the trim keeps: non-empty, or the first
+    size_t keptCount;         // lines up to and including lastKept
+    mutable size_t lineCount;
     size_t pendingLength;
     size_t pendingCapacity;   // grows geometrically: joining stays linear
+    void linkLine(LINE *line);
     void growPending(const char *text, size_t length);
     size_t trimTrailingEmptyLines() const;
 };
@@ -184,7 +321,7 @@ struct BOOK
     ~BOOK();
     static BOOK *getBook(const char *name);
     void appendEntry(ENTRY *entry);
-    void save(FILE *source, FILE *header) const;
+    void save(OUTPUT &source, OUTPUT &header) const;
 
   private:
     ENTRY *lastEntry;
@@ -198,6 +335,8 @@ static BOOK *glb_lastbook = nullptr;
 static std::unordered_map<std::string, BOOK *> glb_bookindex;
 
 LINE::LINE(const char *text) : next(nullptr), text(strdup(text)) {}
+
+LINE::LINE(ADOPT, char *text) : next(nullptr), text(text) {}
 
 // Destroys the rest of the chain too; a loop, so a long chain cannot
 // exhaust the stack.
@@ -216,7 +355,8 @@ LINE::~LINE()
 
 ENTRY::ENTRY(const char *key, const char *name)
     : lines(nullptr), next(nullptr), key(strdup(key)), name(strdup(name)),
-      pending(nullptr), lastLine(nullptr), pendingLength(0), pendingCapacity(0)
+      pending(nullptr), lastLine(nullptr), lastKept(nullptr), keptCount(0), lineCount(0), pendingLength(0),
+      pendingCapacity(0)
 {
 }
 
@@ -224,7 +364,7 @@ ENTRY::~ENTRY()
 {
     free(key);
     free(name);
-    delete[] pending;
+    free(pending);
     delete lines;
     ENTRY *rest = next;
     while (rest)
@@ -238,12 +378,22 @@ ENTRY::~ENTRY()
 
 void ENTRY::appendLine(const char *text)
 {
-    LINE *line = new LINE(text);
+    linkLine(new LINE(text));
+}
+
+void ENTRY::linkLine(LINE *line)
+{
     if (lastLine)
         lastLine->next = line;
     else
         lines = line;
     lastLine = line;
+    lineCount++;
+    if (line->text[0] || lineCount == 1)
+    {
+        lastKept = line;
+        keptCount = lineCount;
+    }
 }
 
 void ENTRY::growPending(const char *text, size_t length)
@@ -251,12 +401,11 @@ void ENTRY::growPending(const char *text, size_t length)
     size_t needed = pendingLength + length + 1;
     if (needed > pendingCapacity)
     {
+        // realloc: a large paragraph grows where it lies, without a copy.
         size_t capacity = pendingCapacity * 2 > needed ? pendingCapacity * 2 : needed;
-        char *grown = new char[capacity];
-        if (pending)
-            memcpy(grown, pending, pendingLength);
-        delete[] pending;
-        pending = grown;
+        if (capacity < 256)
+            capacity = 256;   // room for a few lines before the first growth
+        pending = static_cast<char *>(realloc(pending, capacity));
         pendingCapacity = capacity;
     }
     memcpy(pending + pendingLength, text, length);
@@ -264,13 +413,13 @@ void ENTRY::growPending(const char *text, size_t length)
     pending[pendingLength] = 0;
 }
 
-// Turn the open paragraph, if any, into a line of its own.
+// Turn the open paragraph, if any, into a line of its own; the line takes
+// the paragraph's text, trimmed to its length, rather than a copy.
 void ENTRY::closeParagraph()
 {
     if (!pending)
         return;
-    appendLine(pending);
-    delete[] pending;
+    linkLine(new LINE(LINE::ADOPT(), static_cast<char *>(realloc(pending, pendingLength + 1))));
     pending = nullptr;
     pendingLength = 0;
     pendingCapacity = 0;
@@ -286,6 +435,11 @@ void ENTRY::appendText(const char *text)
     {
         closeParagraph();
         appendLine("");
+        return;
+    }
+    if (!pending && length <= 30)
+    {
+        appendLine(text);   // a paragraph of one short line
         return;
     }
     if (pending)
@@ -425,17 +579,17 @@ static void parseEncyclopedia(INPUT &in)
 // Generated header and source.
 // ---------------------------------------------------------------------
 
-static void writeBanner(FILE *out, const char *filename, const char *invocation)
+static void writeBanner(OUTPUT &out, const char *filename, const char *invocation)
 {
-    fprintf(out,
-            "//\n"
-            "// %s\n"
-            "// Automagically Generated by %s\n"
-            "//       DO NOT HAND EDIT.\n"
-            "// (Yes, this does mean you!)\n"
-            "//\n"
-            "\n",
-            filename, invocation);
+    output_format(out,
+                  "//\n"
+                  "// %s\n"
+                  "// Automagically Generated by %s\n"
+                  "//       DO NOT HAND EDIT.\n"
+                  "// (Yes, this does mean you!)\n"
+                  "//\n"
+                  "\n",
+                  filename, invocation);
 }
 
 static const char SOURCE_INCLUDES[] =
@@ -461,64 +615,54 @@ static const char HEADER_DECLARATIONS[] =
     "\n";
 
 // One string literal.  A CR is escaped too: a raw one would not compile.
-static void writeQuotedString(FILE *out, const char *text)
+static void writeQuotedString(OUTPUT &out, const char *text)
 {
-    fputc('"', out);
+    output_text(out, "\"");
     for (;;)
     {
         size_t plain = strcspn(text, "\"\\\r");
-        fwrite(text, 1, plain, out);
+        output_write(out, text, plain);
         text += plain;
         if (*text == 0)
             break;
-        fputs(*text == '"' ? "\\\"" : *text == '\\' ? "\\\\" : "\\r", out);
+        output_text(out, *text == '"' ? "\\\"" : *text == '\\' ? "\\\\" : "\\r");
         text++;
     }
-    fputc('"', out);
+    output_text(out, "\"");
 }
 
 // Blank lines at the end of an entry say nothing; a sole line stays.
+// Only the removed lines are visited: the entry knows the last line to keep.
 size_t ENTRY::trimTrailingEmptyLines() const
 {
-    if (!lines)
+    if (!lastKept)
         return 0;
-    LINE *keep = lines;
-    size_t kept = 1;
-    size_t count = 1;
-    for (LINE *line = lines->next; line; line = line->next)
-    {
-        count++;
-        if (line->text[0])
-        {
-            keep = line;
-            kept = count;
-        }
-    }
-    delete keep->next;
-    keep->next = nullptr;
-    lastLine = keep;
-    return kept;
+    delete lastKept->next;
+    lastKept->next = nullptr;
+    lastLine = lastKept;
+    lineCount = keptCount;
+    return keptCount;
 }
 
-void ENTRY::save(FILE *source, FILE *) const
+void ENTRY::save(OUTPUT &source, OUTPUT &) const
 {
     size_t count = trimTrailingEmptyLines();
 
-    fprintf(source, "const char *glb_encyclopedia_entry_%s_lines[] =\n{\n", key);
+    output_format(source, "const char *glb_encyclopedia_entry_%s_lines[] =\n{\n", key);
     for (LINE *line = lines; line; line = line->next)
     {
-        fputs("    ", source);
+        output_text(source, "    ");
         writeQuotedString(source, line->text);
-        fputs(line->next ? ",\n" : "\n", source);
+        output_text(source, line->next ? ",\n" : "\n");
     }
-    fputs("};\n\n", source);
+    output_text(source, "};\n\n");
 
-    fprintf(source, "const encyclopedia_entry glb_encyclopedia_entry_%s =\n{\n    %s,\n    ", key, key);
+    output_format(source, "const encyclopedia_entry glb_encyclopedia_entry_%s =\n{\n    %s,\n    ", key, key);
     writeQuotedString(source, name);
-    fprintf(source, ",\n    %zu,\n    glb_encyclopedia_entry_%s_lines\n};\n\n", count, key);
+    output_format(source, ",\n    %z,\n    glb_encyclopedia_entry_%s_lines\n};\n\n", count, key);
 }
 
-void BOOK::save(FILE *source, FILE *header) const
+void BOOK::save(OUTPUT &source, OUTPUT &header) const
 {
     size_t count = 0;
     for (ENTRY *entry = entries; entry; entry = entry->next)
@@ -527,18 +671,18 @@ void BOOK::save(FILE *source, FILE *header) const
         count++;
     }
 
-    fprintf(source, "const encyclopedia_entry *glb_encyclopedia_book_%s_entrylist[] =\n{\n", name);
+    output_format(source, "const encyclopedia_entry *glb_encyclopedia_book_%s_entrylist[] =\n{\n", name);
     for (ENTRY *entry = entries; entry; entry = entry->next)
-        fprintf(source, "    &glb_encyclopedia_entry_%s%s\n", entry->key, entry->next ? "," : "");
-    fputs("};\n\n", source);
+        output_format(source, "    &glb_encyclopedia_entry_%s%s\n", entry->key, entry->next ? "," : "");
+    output_text(source, "};\n\n");
 
-    fprintf(source, "const encyclopedia_book glb_encyclopedia_book_%s =\n{\n    ", name);
+    output_format(source, "const encyclopedia_book glb_encyclopedia_book_%s =\n{\n    ", name);
     writeQuotedString(source, name);
-    fprintf(source, ",\n    %zu,\n    glb_encyclopedia_book_%s_entrylist\n};\n\n", count, name);
+    output_format(source, ",\n    %z,\n    glb_encyclopedia_book_%s_entrylist\n};\n\n", count, name);
 }
 
 // Every book, then the table of all books; nothing at all without books.
-static void writeTables(FILE *source, FILE *header)
+static void writeTables(OUTPUT &source, OUTPUT &header)
 {
     size_t count = 0;
     for (BOOK *book = glb_booklist; book; book = book->next)
@@ -549,15 +693,15 @@ static void writeTables(FILE *source, FILE *header)
     if (count == 0)
         return;
 
-    fprintf(header,
-            "#define NUM_ENCYCLOPEDIA_BOOKS %zu\n"
-            "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n",
-            count);
+    output_format(header,
+                  "#define NUM_ENCYCLOPEDIA_BOOKS %z\n"
+                  "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n",
+                  count);
 
-    fputs("const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS] =\n{\n", source);
+    output_text(source, "const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS] =\n{\n");
     for (BOOK *book = glb_booklist; book; book = book->next)
-        fprintf(source, "    &glb_encyclopedia_book_%s%s\n", book->name, book->next ? "," : "");
-    fputs("};\n", source);
+        output_format(source, "    &glb_encyclopedia_book_%s%s\n", book->name, book->next ? "," : "");
+    output_text(source, "};\n");
 }
 
 // ---------------------------------------------------------------------
@@ -581,21 +725,6 @@ static std::string derivedName(const char *path, const char *suffix)
     return name + suffix;
 }
 
-static FILE *openOutput(const std::string &name)
-{
-    FILE *out = fopen(name.c_str(), "w");
-    if (out)
-        setvbuf(out, nullptr, _IOFBF, 1 << 20);
-    return out;
-}
-
-// True when everything written reached the file.
-static bool closeOutput(FILE *out)
-{
-    bool written = !ferror(out);
-    return fclose(out) == 0 && written;
-}
-
 int main(int argc, char **argv)
 {
     if (argc <= 1)
@@ -614,32 +743,30 @@ int main(int argc, char **argv)
         input_close(in);
         return -1;
     }
-    FILE *source = openOutput(sourcename);
-    FILE *header = openOutput(headername);
-    if (!source || !header)
+    OUTPUT source, header;
+    bool sourceopen = output_open(source, sourcename);
+    bool headeropen = output_open(header, headername);
+    if (!sourceopen || !headeropen)
     {
-        fprintf(stderr, "Unable to open %s for writing.\n",
-                (source ? headername : sourcename).c_str());
-        if (header)
-            fclose(header);
-        if (source)
-            fclose(source);
+        fprintf(stderr, "Unable to open %s for writing.\n", (sourceopen ? headername : sourcename).c_str());
+        output_close(header);
+        output_close(source);
         input_close(in);
-        return source ? -3 : -2;
+        return sourceopen ? -3 : -2;
     }
 
     writeBanner(header, headername.c_str(), argv[0]);
     writeBanner(source, sourcename.c_str(), argv[0]);
-    fputs(SOURCE_INCLUDES, source);
-    fputs(HEADER_DECLARATIONS, header);
+    output_text(source, SOURCE_INCLUDES);
+    output_text(header, HEADER_DECLARATIONS);
 
     parseEncyclopedia(in);
     bool readfailed = in.readerror;
     if (!readfailed)
         writeTables(source, header);
 
-    bool headerwritten = closeOutput(header);
-    bool sourcewritten = closeOutput(source);
+    bool headerwritten = output_close(header);
+    bool sourcewritten = output_close(source);
     input_close(in);
 
     if (readfailed)

@@ -28,47 +28,103 @@ static uint32_t read32le(const unsigned char *p)
     return read16le(p) | static_cast<uint32_t>(read16le(p + 2)) << 16;
 }
 
-// Reads the whole file, so its size is known before anything is allocated
-// from what its header claims.  False on a read error.
+// Where the decoder takes a file's bytes from: the open file itself, read
+// in order, or the whole file in memory.
+struct BMPSOURCE
+{
+    const unsigned char *bytes;   // the whole file; null to read `file`
+    FILE *file;
+    uint64_t size;                // of the whole file
+    uint64_t position;            // where `file` stands
+};
+
+// `length` bytes from `offset` on; the caller has checked that the file
+// holds them, so a short read means the file changed under us.
+static bool source_read(BMPSOURCE &source, uint64_t offset, unsigned char *to, size_t length)
+{
+    if (source.bytes)
+    {
+        memcpy(to, source.bytes + offset, length);
+        return true;
+    }
+    if (offset != source.position && fseek(source.file, long(offset), SEEK_SET) != 0)
+        return false;
+    size_t got = fread(to, 1, length, source.file);
+    source.position = offset + got;
+    return got == length;
+}
+
+// A pipe cannot tell its size, so it is read whole before its header is
+// believed.  False on a read error.
 static bool readWholeFile(FILE *file, std::vector<unsigned char> &bytes)
 {
-    size_t size = 0;
-    size_t chunk = 1 << 16;
+    size_t have = 0;
+    size_t chunk = size_t(1) << 16;
     for (;;)
     {
-        bytes.resize(size + chunk);
-        size_t got = fread(bytes.data() + size, 1, chunk, file);
-        size += got;
+        bytes.resize(have + chunk);
+        size_t got = fread(bytes.data() + have, 1, chunk, file);
+        have += got;
         if (got < chunk)
             break;
-        chunk *= 2;
+        chunk = have;   // doubles what is held
     }
-    bytes.resize(size);
+    bytes.resize(have);
     return !ferror(file);
 }
+
+static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height);
 
 unsigned short *bmp_load(const char *filename, int &width, int &height, bool quiet)
 {
     FILE *file = fopen(filename, "rb");
+    BMPSOURCE source = {};
     std::vector<unsigned char> bytes;
-    bool readable = file && readWholeFile(file, bytes);
+    bool readable = file != nullptr;
+    if (readable)
+    {
+        long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+        if (size >= 0 && fseek(file, 0, SEEK_SET) == 0)
+        {
+            setvbuf(file, nullptr, _IOFBF, 1 << 20);   // rows are small reads
+            source.file = file;
+            source.size = uint64_t(size);
+            // A directory opens and seeks, but cannot be read.
+            readable = getc(file) != EOF || !ferror(file);
+            source.position = 1;
+        }
+        else
+        {
+            readable = readWholeFile(file, bytes);
+            source.bytes = bytes.data();
+            source.size = bytes.size();
+        }
+    }
+    unsigned short *pixels = nullptr;
+    if (readable)
+        pixels = decode(source, filename, width, height);
+    else if (!quiet)
+        printf("Failure to open %s\n", filename);
     if (file)
         fclose(file);
-    if (!readable)
-    {
-        if (!quiet)
-            printf("Failure to open %s\n", filename);
-        return nullptr;
-    }
-    return bmp_decode(bytes.data(), bytes.size(), filename, width, height);
+    return pixels;
+}
+
+unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height)
+{
+    BMPSOURCE source = {file, nullptr, size, 0};
+    return decode(source, filename, width, height);
 }
 
 // The one place that decides whether a file is acceptable.  Every size is
 // checked in 64-bit arithmetic against the bytes the file holds before the
 // result is allocated.
-unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height)
+static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height)
 {
-    if (size < 2 || file[0] != 'B' || file[1] != 'M')
+    const uint64_t size = source.size;
+    unsigned char header[54];
+    if (size < 2 || !source_read(source, 0, header, size < 54 ? size_t(size) : 54) || header[0] != 'B' ||
+        header[1] != 'M')
     {
         printf("%s does not look like a bitmap!\n", filename);
         return nullptr;
@@ -78,13 +134,13 @@ unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *f
         printf("%s is truncated.\n", filename);
         return nullptr;
     }
-    uint32_t pixeloffset = read32le(file + 10);
-    uint32_t headersize = read32le(file + 14);
-    int32_t filewidth = static_cast<int32_t>(read32le(file + 18));
-    int32_t fileheight = static_cast<int32_t>(read32le(file + 22));
-    int bits = static_cast<int16_t>(read16le(file + 28));
-    uint32_t compression = read32le(file + 30);
-    uint32_t coloursused = read32le(file + 46);
+    uint32_t pixeloffset = read32le(header + 10);
+    uint32_t headersize = read32le(header + 14);
+    int32_t filewidth = static_cast<int32_t>(read32le(header + 18));
+    int32_t fileheight = static_cast<int32_t>(read32le(header + 22));
+    int bits = static_cast<int16_t>(read16le(header + 28));
+    uint32_t compression = read32le(header + 30);
+    uint32_t coloursused = read32le(header + 46);
 
     if (bits != 8 && bits != 24)
     {
@@ -130,22 +186,28 @@ unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *f
         return nullptr;
     }
 
+    // Entries the file doesn't supply stay black.
+    unsigned char entrybytes[4 * 256];
+    unsigned short table[256] = {};
+    bool complete = source_read(source, tablestart, entrybytes, size_t(4 * entries));
+    for (uint64_t i = 0; i < entries; i++)
+        table[i] = rgbtoshort(entrybytes[4 * i + 2], entrybytes[4 * i + 1], entrybytes[4 * i]);
+
     unsigned short *pixels = new (std::nothrow) unsigned short[columns * rows];
     if (!pixels)
     {
         printf("%s has an unsupported size.\n", filename);
         return nullptr;
     }
-    // Entries the file doesn't supply stay black.
-    unsigned short table[256] = {};
-    for (uint64_t i = 0; i < entries; i++)
+    // Rows are read with their padding, so the file is read straight on;
+    // the last row may lack its padding.  A row is only as long as the
+    // file allows when there are rows at all.
+    std::vector<unsigned char> rowbuffer(pixelbytes > 0 ? static_cast<size_t>(rowstride) : 0);
+    for (uint64_t filerow = 0; complete && filerow < rows && rowbytes > 0; filerow++)
     {
-        const unsigned char *entry = file + tablestart + 4 * i;
-        table[i] = rgbtoshort(entry[2], entry[1], entry[0]);
-    }
-    for (uint64_t filerow = 0; filerow < rows && rowbytes > 0; filerow++)
-    {
-        const unsigned char *from = file + pixelstart + filerow * rowstride;
+        uint64_t length = filerow + 1 < rows ? rowstride : rowbytes;
+        complete = source_read(source, pixelstart + filerow * rowstride, rowbuffer.data(), size_t(length));
+        const unsigned char *from = rowbuffer.data();
         uint64_t row = topdown ? filerow : rows - 1 - filerow;
         unsigned short *to = pixels + row * columns;
         if (bits == 8)
@@ -154,6 +216,12 @@ unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *f
         else
             for (uint64_t c = 0; c < columns; c++, from += 3)
                 to[c] = rgbtoshort(from[2], from[1], from[0]);
+    }
+    if (!complete)
+    {
+        delete[] pixels;
+        printf("%s is truncated.\n", filename);
+        return nullptr;
     }
     width = static_cast<int>(columns);
     height = static_cast<int>(rows);
@@ -168,44 +236,79 @@ unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *f
 struct ARRAYFORM
 {
     const char *type;
-    int digits;              // hexadecimal digits of one value
     const char *separator;   // after every value but the last
     int perline;
 };
 
-static const ARRAYFORM BYTE_FORM = {"unsigned char", 2, ",", 16};
-static const ARRAYFORM SHORT_FORM = {"unsigned short", 4, ", ", 8};
+// Values are written "0x%02x" (bytes) or "0x%04x" (shorts).
+static const ARRAYFORM BYTE_FORM = {"unsigned char", ",", 16};
+static const ARRAYFORM SHORT_FORM = {"unsigned short", ", ", 8};
 
-// Values are formatted into a large buffer and written in blocks.
+// The text of every byte value and of every hexadecimal digit pair, made
+// once, so formatting a value is a copy.
+struct HEXTABLE
+{
+    char pair[256][2];
+    HEXTABLE()
+    {
+        static const char DIGITS[] = "0123456789abcdef";
+        for (int v = 0; v < 256; v++)
+        {
+            pair[v][0] = DIGITS[v >> 4];
+            pair[v][1] = DIGITS[v & 15];
+        }
+    }
+};
+static const HEXTABLE HEX;
+
+static char *formatValue(char *to, unsigned char value)
+{
+    to[0] = '0';
+    to[1] = 'x';
+    memcpy(to + 2, HEX.pair[value], 2);
+    return to + 4;
+}
+
+static char *formatValue(char *to, unsigned short value)
+{
+    to[0] = '0';
+    to[1] = 'x';
+    memcpy(to + 2, HEX.pair[value >> 8], 2);
+    memcpy(to + 4, HEX.pair[value & 0xFF], 2);
+    return to + 6;
+}
+
+// Values are formatted a line at a time into a large buffer that is
+// written in blocks.
 template <typename T>
 static bool writeValues(FILE *out, const ARRAYFORM &form, const T *data, int count)
 {
-    static const char HEX[] = "0123456789abcdef";
     const size_t separatorlength = strlen(form.separator);
-    char buffer[1 << 16];
-    size_t used = 0;
-    for (int i = 0; i < count; i++)
+    static char buffer[1 << 18];
+    const size_t longestline = 16 * 8;
+    char *end = buffer;
+    for (int first = 0; first < count; first += form.perline)
     {
-        if (used > sizeof buffer - 16)
+        if (size_t(end - buffer) > sizeof buffer - longestline)
         {
-            if (fwrite(buffer, 1, used, out) != used)
+            if (fwrite(buffer, 1, end - buffer, out) != size_t(end - buffer))
                 return false;
-            used = 0;
+            end = buffer;
         }
-        unsigned value = data[i];
-        buffer[used++] = '0';
-        buffer[used++] = 'x';
-        for (int shift = (form.digits - 1) * 4; shift >= 0; shift -= 4)
-            buffer[used++] = HEX[(value >> shift) & 15];
-        if (i != count - 1)
+        int last = first + form.perline < count ? first + form.perline : count;
+        for (int i = first; i < last; i++)
         {
-            memcpy(buffer + used, form.separator, separatorlength);
-            used += separatorlength;
+            end = formatValue(end, data[i]);
+            if (i != count - 1)
+            {
+                memcpy(end, form.separator, separatorlength);
+                end += separatorlength;
+            }
         }
-        if ((i + 1) % form.perline == 0)
-            buffer[used++] = '\n';
+        if (last - first == form.perline)
+            *end++ = '\n';
     }
-    return fwrite(buffer, 1, used, out) == used;
+    return fwrite(buffer, 1, end - buffer, out) == size_t(end - buffer);
 }
 
 template <typename T>
@@ -306,13 +409,19 @@ static void copyTile(const unsigned short *pixels, size_t width, size_t row, siz
     }
 }
 
-// Only whole tiles are cut; the bytes of a partial band stay 0.
+// A tile array whose bytes past the whole tiles (a partial band) are 0.
+static unsigned char *newTiles(size_t area, size_t cut)
+{
+    unsigned char *tiles = new unsigned char[area];
+    memset(tiles + cut, 0, area - cut);
+    return tiles;
+}
+
 unsigned char *tiles_slice8(const unsigned short *pixels, int width, int height, const short *colourmap)
 {
-    size_t area = static_cast<size_t>(width) * height;
-    unsigned char *tiles = new unsigned char[area]();
     size_t perband = width / 8;
     size_t bands = perband ? height / 8 : 0;
+    unsigned char *tiles = newTiles(static_cast<size_t>(width) * height, bands * perband * 64);
     for (size_t band = 0; band < bands; band++)
         for (size_t t = 0; t < perband; t++)
             copyTile(pixels, width, band * 8, t * 8, colourmap, tiles + (band * perband + t) * 64);
@@ -322,10 +431,9 @@ unsigned char *tiles_slice8(const unsigned short *pixels, int width, int height,
 // A cell is four tiles: top-left, top-right, bottom-left, bottom-right.
 unsigned char *tiles_slice16(const unsigned short *pixels, int width, int height, const short *colourmap)
 {
-    size_t area = static_cast<size_t>(width) * height;
-    unsigned char *tiles = new unsigned char[area]();
     size_t perband = width / 16;
     size_t bands = perband ? height / 16 : 0;
+    unsigned char *tiles = newTiles(static_cast<size_t>(width) * height, bands * perband * 256);
     for (size_t band = 0; band < bands; band++)
         for (size_t c = 0; c < perband; c++)
             for (size_t q = 0; q < 4; q++)

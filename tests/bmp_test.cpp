@@ -189,7 +189,8 @@ TEST_F(BmpLoad, ReadsTopDownRowsInFileOrder)
 
 TEST_F(BmpLoad, GivesAnEmptyImageForAZeroSide)
 {
-    for (auto size : {std::pair<int, int>{0, 5}, {5, 0}})
+    // The last: rows of 2.4 GB, but none of them, in a 54-byte file.
+    for (auto size : {std::pair<int, int>{0, 5}, {5, 0}, {0x31000303, 0}})
     {
         Bitmap b = picture24(size.first, size.second, [](int, int) { return 0u; });
         bool refused = true;
