@@ -712,6 +712,9 @@ static const char USAGE[] =
     "Usage:\n"
     "\tlorewright encyclopedia.txt\n"
     "This will create encyclopedia.cpp and encyclopedia.h\n";
+static const char CANNOT_READ[] = "Unable to open %s for reading.\n";
+static const char CANNOT_OPEN[] = "Unable to open %s for writing.\n";
+static const char CANNOT_WRITE[] = "Unable to write %s.\n";
 
 // The argument with the suffix in place of its extension.  Only a "." in
 // the last path component starts an extension.
@@ -739,7 +742,7 @@ int main(int argc, char **argv)
     INPUT in;
     if (!input_open(in, inputname))
     {
-        fprintf(stderr, "Unable to open %s for reading.\n", inputname);
+        fprintf(stderr, CANNOT_READ, inputname);
         input_close(in);
         return -1;
     }
@@ -748,7 +751,7 @@ int main(int argc, char **argv)
     bool headeropen = output_open(header, headername);
     if (!sourceopen || !headeropen)
     {
-        fprintf(stderr, "Unable to open %s for writing.\n", (sourceopen ? headername : sourcename).c_str());
+        fprintf(stderr, CANNOT_OPEN, (sourceopen ? headername : sourcename).c_str());
         output_close(header);
         output_close(source);
         input_close(in);
@@ -771,17 +774,17 @@ int main(int argc, char **argv)
 
     if (readfailed)
     {
-        fprintf(stderr, "Unable to open %s for reading.\n", inputname);
+        fprintf(stderr, CANNOT_READ, inputname);
         return -1;
     }
     if (!sourcewritten)
     {
-        fprintf(stderr, "Unable to write %s.\n", sourcename.c_str());
+        fprintf(stderr, CANNOT_WRITE, sourcename.c_str());
         return -2;
     }
     if (!headerwritten)
     {
-        fprintf(stderr, "Unable to write %s.\n", headername.c_str());
+        fprintf(stderr, CANNOT_WRITE, headername.c_str());
         return -3;
     }
     return 0;
