@@ -90,8 +90,9 @@ unsigned short *bmp_load(const char *filename, int &width, int &height, bool qui
             source.file = file;
             source.size = uint64_t(size);
             // A directory opens and seeks, but cannot be read.
-            readable = getc(file) != EOF || !ferror(file);
-            source.position = 1;
+            bool gotbyte = getc(file) != EOF;
+            readable = gotbyte || !ferror(file);
+            source.position = gotbyte ? 1 : 0;
         }
         else
         {
@@ -489,108 +490,139 @@ static size_t area(const SIZEGROUP &group)
     return static_cast<size_t>(group.width) * group.height;
 }
 
-int bmp_convertTileset()
+// The nine sheets as packed colours, null where one failed to load, and
+// the sizes of their groups.
+struct SHEETS
 {
-    SIZEGROUP alphabet = {}, dungeon = {}, mini = {}, sprite = {};
     unsigned short *alphabets[ALPHABET_COUNT];
-    char filename[64];
-    char arrayname[64];
-    bool failed = false;
+    unsigned short *dungeon16, *mini16, *minif16, *sprite16;
+    SIZEGROUP alphabet, dungeon, mini, sprite;
+};
 
+// Alphabets are reported as they load, the other four after all loads.
+static bool loadSheets(SHEETS &sheets)
+{
+    bool loaded = true;
+    char filename[64];
     for (int i = 0; i < ALPHABET_COUNT; i++)
     {
         snprintf(filename, sizeof filename, "%s.bmp", ALPHABETS[i]);
-        alphabets[i] = loadIntoGroup(filename, alphabet);
-        if (!alphabets[i])
+        sheets.alphabets[i] = loadIntoGroup(filename, sheets.alphabet);
+        if (!sheets.alphabets[i])
         {
             printf("Failed to load %s\n", filename);
-            failed = true;
+            loaded = false;
         }
     }
-    unsigned short *dungeon16 = loadIntoGroup("dungeon16.bmp", dungeon);
-    unsigned short *mini16 = loadIntoGroup("mini16.bmp", mini);
-    unsigned short *minif16 = loadIntoGroup("minif16.bmp", mini);
-    unsigned short *sprite16 = loadIntoGroup("sprite16.bmp", sprite);
+    sheets.dungeon16 = loadIntoGroup("dungeon16.bmp", sheets.dungeon);
+    sheets.mini16 = loadIntoGroup("mini16.bmp", sheets.mini);
+    sheets.minif16 = loadIntoGroup("minif16.bmp", sheets.mini);
+    sheets.sprite16 = loadIntoGroup("sprite16.bmp", sheets.sprite);
     const struct
     {
         const unsigned short *pixels;
         const char *filename;
-    } others[] = {{dungeon16, "dungeon16.bmp"}, {mini16, "mini16.bmp"}, {minif16, "minif16.bmp"},
-                  {sprite16, "sprite16.bmp"}};
-    for (const auto &image : others)
-        if (!image.pixels)
+    } others[] = {{sheets.dungeon16, "dungeon16.bmp"},
+                  {sheets.mini16, "mini16.bmp"},
+                  {sheets.minif16, "minif16.bmp"},
+                  {sheets.sprite16, "sprite16.bmp"}};
+    for (const auto &sheet : others)
+        if (!sheet.pixels)
         {
-            printf("Failed to load %s\n", image.filename);
-            failed = true;
+            printf("Failed to load %s\n", sheet.filename);
+            loaded = false;
         }
+    return loaded;
+}
 
-    if (alphabet.loaded && !sizeAccepted(alphabet, 80, 88))
+// Every check is made, so every wrong size is told.  A group is checked
+// only when the sheet that names it loaded.
+static bool checkSizes(const SHEETS &sheets)
+{
+    const struct
     {
-        printf("alphabet_*.bmp incorrect size, must be 80x88\n");
-        failed = true;
+        bool loaded;
+        const SIZEGROUP &group;
+        int width, minheight;
+        const char *message;
+    } checks[] = {
+        {sheets.alphabet.loaded, sheets.alphabet, 80, 88, "alphabet_*.bmp incorrect size, must be 80x88"},
+        {sheets.dungeon16 != nullptr, sheets.dungeon, 384, 192, "dungeon16.bmp incorrect size, must be 384x192"},
+        {sheets.mini16 != nullptr, sheets.mini, 384, 64, "mini16.bmp incorrect size, must be 384x64"},
+        {sheets.sprite16 != nullptr, sheets.sprite, 384, 32, "sprite16.bmp incorrect size, must be 384x32"},
+    };
+    bool accepted = true;
+    for (const auto &check : checks)
+        if (check.loaded && !sizeAccepted(check.group, check.width, check.minheight))
+        {
+            printf("%s\n", check.message);
+            accepted = false;
+        }
+    return accepted;
+}
+
+static void freeSheets(SHEETS &sheets)
+{
+    for (unsigned short *&pixels : sheets.alphabets)
+    {
+        delete[] pixels;
+        pixels = nullptr;
     }
-    if (dungeon16 && !sizeAccepted(dungeon, 384, 192))
+    for (unsigned short **pixels : {&sheets.dungeon16, &sheets.mini16, &sheets.minif16, &sheets.sprite16})
     {
-        printf("dungeon16.bmp incorrect size, must be 384x192\n");
-        failed = true;
+        delete[] *pixels;
+        *pixels = nullptr;
     }
-    if (mini16 && !sizeAccepted(mini, 384, 64))
+}
+
+int bmp_convertTileset()
+{
+    SHEETS sheets = {};
+    bool loaded = loadSheets(sheets);
+    bool sized = checkSizes(sheets);
+    if (!loaded || !sized)
     {
-        printf("mini16.bmp incorrect size, must be 384x64\n");
-        failed = true;
-    }
-    if (sprite16 && !sizeAccepted(sprite, 384, 32))
-    {
-        printf("sprite16.bmp incorrect size, must be 384x32\n");
-        failed = true;
-    }
-    if (failed)
-    {
-        for (unsigned short *pixels : alphabets)
-            delete[] pixels;
-        delete[] dungeon16;
-        delete[] mini16;
-        delete[] minif16;
-        delete[] sprite16;
+        freeSheets(sheets);
         return 0;
     }
 
+    // The master palette, over the alphabets, the two mini sets side by
+    // side, and the dungeon; then every cut that uses its colour map.
     short *colourmap = new short[COLOURMAP_ENTRIES];
     PALETTE master;
     palette_reset(colourmap, master, MASTER_RESERVED, 4);
-    for (unsigned short *pixels : alphabets)
-        palette_addPixels(colourmap, master, pixels, area(alphabet));
-    for (size_t j = 0; j < area(mini); j++)
+    for (unsigned short *pixels : sheets.alphabets)
+        palette_addPixels(colourmap, master, pixels, area(sheets.alphabet));
+    for (size_t j = 0; j < area(sheets.mini); j++)
     {
-        palette_addColour(colourmap, master, mini16[j]);
-        palette_addColour(colourmap, master, minif16[j]);
+        palette_addColour(colourmap, master, sheets.mini16[j]);
+        palette_addColour(colourmap, master, sheets.minif16[j]);
     }
-    palette_addPixels(colourmap, master, dungeon16, area(dungeon));
+    palette_addPixels(colourmap, master, sheets.dungeon16, area(sheets.dungeon));
     palette_finish(master, "%d colours lost in truncation to 256 palette.\n");
 
+    const SIZEGROUP &alphabet = sheets.alphabet, &dungeon = sheets.dungeon, &mini = sheets.mini;
     unsigned char *alphabetTiles[ALPHABET_COUNT];
     for (int i = 0; i < ALPHABET_COUNT; i++)
-        alphabetTiles[i] = tiles_slice8(alphabets[i], alphabet.width, alphabet.height, colourmap);
-    unsigned char *dungeonTiles = tiles_slice16(dungeon16, dungeon.width, dungeon.height, colourmap);
-    unsigned char *miniTiles = tiles_slice16(mini16, mini.width, mini.height, colourmap);
-    unsigned char *minifTiles = tiles_slice16(minif16, mini.width, mini.height, colourmap);
+        alphabetTiles[i] = tiles_slice8(sheets.alphabets[i], alphabet.width, alphabet.height, colourmap);
+    unsigned char *dungeonTiles = tiles_slice16(sheets.dungeon16, dungeon.width, dungeon.height, colourmap);
+    unsigned char *miniTiles = tiles_slice16(sheets.mini16, mini.width, mini.height, colourmap);
+    unsigned char *minifTiles = tiles_slice16(sheets.minif16, mini.width, mini.height, colourmap);
 
     // The sprite palette refills the colour map, so it comes after every
     // cut that uses the master mapping.
+    const SIZEGROUP &sprite = sheets.sprite;
     PALETTE spritePalette;
     palette_reset(colourmap, spritePalette, SPRITE_RESERVED, 1);
-    palette_addPixels(colourmap, spritePalette, sprite16, area(sprite));
+    palette_addPixels(colourmap, spritePalette, sheets.sprite16, area(sprite));
     palette_finish(spritePalette, "%d colours lost in truncation to 256 palette in sprites.\n");
-    unsigned char *spriteTiles = tiles_slice16(sprite16, sprite.width, sprite.height, colourmap);
+    unsigned char *spriteTiles = tiles_slice16(sheets.sprite16, sprite.width, sprite.height, colourmap);
 
-    for (unsigned short *pixels : alphabets)
-        delete[] pixels;
-    delete[] dungeon16;
-    delete[] mini16;
-    delete[] minif16;
-    delete[] sprite16;
+    freeSheets(sheets);
     delete[] colourmap;
 
+    char filename[64];
+    char arrayname[64];
     saveToC("master.pal.c", "master_Palette", master.colours, 256);
     saveToC("dungeon16_16.c", "dungeon16_Tiles", dungeonTiles, static_cast<int>(area(dungeon)));
     saveToC("mini16_16.c", "mini16_Tiles", miniTiles, static_cast<int>(area(mini)));
