@@ -338,19 +338,24 @@ LINE::LINE(const char *text) : next(nullptr), text(strdup(text)) {}
 
 LINE::LINE(ADOPT, char *text) : next(nullptr), text(text) {}
 
-// Destroys the rest of the chain too; a loop, so a long chain cannot
-// exhaust the stack.
+// Destroying a line or an entry destroys the rest of its chain too: in a
+// loop, so that a long chain cannot exhaust the stack.
+template <typename T>
+static void destroyChain(T *first)
+{
+    while (first)
+    {
+        T *after = first->next;
+        first->next = nullptr;
+        delete first;
+        first = after;
+    }
+}
+
 LINE::~LINE()
 {
     free(text);
-    LINE *rest = next;
-    while (rest)
-    {
-        LINE *after = rest->next;
-        rest->next = nullptr;
-        delete rest;
-        rest = after;
-    }
+    destroyChain(next);
 }
 
 ENTRY::ENTRY(const char *key, const char *name)
@@ -365,15 +370,8 @@ ENTRY::~ENTRY()
     free(key);
     free(name);
     free(pending);
-    delete lines;
-    ENTRY *rest = next;
-    while (rest)
-    {
-        ENTRY *after = rest->next;
-        rest->next = nullptr;
-        delete rest;
-        rest = after;
-    }
+    destroyChain(lines);
+    destroyChain(next);
 }
 
 void ENTRY::appendLine(const char *text)
@@ -463,7 +461,7 @@ BOOK::BOOK(const char *name)
 BOOK::~BOOK()
 {
     free(name);
-    delete entries;
+    destroyChain(entries);
 }
 
 BOOK *BOOK::getBook(const char *name)

@@ -541,6 +541,9 @@ TEST_F(Lorewright, SurvivesHostileInput)
     const std::string huge = repeat('h', 10 << 20);
     EXPECT_EQ(firstEntryLines("B::K - N\n    " + huge), std::vector<std::string>{'"' + huge + '"'});
 
+    // A million blank lines end an entry: all of them are trimmed.
+    EXPECT_EQ(firstEntryLines("B::K - N\n    x\n" + std::string(1000000, '\n')), std::vector<std::string>{"\"x\""});
+
     // Tabs alone are blank lines.
     RUN run;
     compile("\t\t\t\n\t\n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t", &run);
