@@ -96,32 +96,31 @@ static void killtabs(const char *source, std::string &destination)
 // until the next read.
 static char *input_readline(INPUT &in, size_t &length)
 {
-    if (in.start == in.end && !input_fill(in))
-        return nullptr;
-    char *from = in.chunk + in.start;
-    char *lineend = static_cast<char *>(memchr(from, '\n', in.end - in.start));
-    if (lineend)
+    bool crossed = false;   // the line began in an earlier chunk: it is gathered in raw_input
+    for (;;)
     {
-        *lineend = 0;
-        length = lineend - from;
-        in.start += length + 1;
-        return from;
-    }
-    // The line goes on in the next chunk, or ends the file.
-    raw_input.assign(from, in.end - in.start);
-    in.start = in.end;
-    while (input_fill(in))
-    {
-        from = in.chunk;
-        lineend = static_cast<char *>(memchr(from, '\n', in.end));
-        if (lineend)
+        if (in.start == in.end && !input_fill(in))
         {
-            raw_input.append(from, lineend - from);
-            in.start = lineend - from + 1;
-            break;
+            if (!crossed)
+                return nullptr;
+            break;   // a last line without a line end
         }
-        raw_input.append(from, in.end);
-        in.start = in.end;
+        char *from = in.chunk + in.start;
+        char *lineend = static_cast<char *>(memchr(from, '\n', in.end - in.start));
+        size_t part = lineend ? size_t(lineend - from) : in.end - in.start;
+        in.start += lineend ? part + 1 : part;
+        if (lineend && !crossed)
+        {
+            *lineend = 0;
+            length = part;
+            return from;
+        }
+        if (!crossed)
+            raw_input.clear();
+        raw_input.append(from, part);
+        crossed = true;
+        if (lineend)
+            break;
     }
     length = raw_input.size();
     return &raw_input[0];
@@ -299,10 +298,10 @@ struct ENTRY
     void save(OUTPUT &source, OUTPUT &header) const;
 
   private:
-    // The trim in save keeps these true, so they are mutable.
-    mutable LINE *lastLine;   // so that appending costs the same at any length
     LINE *lastKept;           // the last line the trim keeps: non-empty, or the first
     size_t keptCount;         // lines up to and including lastKept
+    // The trim in save keeps these two true, so they are mutable.
+    mutable LINE *lastLine;   // so that appending costs the same at any length
     mutable size_t lineCount;
     size_t pendingLength;
     size_t pendingCapacity;   // grows geometrically: joining stays linear
@@ -360,7 +359,7 @@ LINE::~LINE()
 
 ENTRY::ENTRY(const char *key, const char *name)
     : lines(nullptr), next(nullptr), key(strdup(key)), name(strdup(name)),
-      pending(nullptr), lastLine(nullptr), lastKept(nullptr), keptCount(0), lineCount(0), pendingLength(0),
+      pending(nullptr), lastKept(nullptr), keptCount(0), lastLine(nullptr), lineCount(0), pendingLength(0),
       pendingCapacity(0)
 {
 }
