@@ -4,6 +4,15 @@
 
 #include "bmp.h"
 
+// A small RLE8 file may claim a picture of up to 2^31 pixels, all left
+// black, and the decoder allocates it.  Past 256 MiB the allocator says no
+// instead, so such inputs take the decoder's refusal path rather than
+// tripping the fuzzer's memory limit.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=256";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     int width = -1, height = -1;

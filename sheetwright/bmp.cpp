@@ -3,6 +3,7 @@
 
 #include "bmp.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -117,100 +118,137 @@ unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *f
     return decode(source, filename, width, height);
 }
 
-// The one place that decides whether a file is acceptable.  Every size is
-// checked in 64-bit arithmetic against the bytes the file holds before the
-// result is allocated.
-static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height)
+// What a file says of itself, from either header layout.  A field that its
+// header is too short to hold reads 0.
+struct BMPHEADER
+{
+    uint32_t pixeloffset;
+    uint32_t headersize;
+    int64_t width, height;     // an OS/2 1.x header holds unsigned 16-bit sides
+    int bits;
+    uint32_t compression;
+    uint32_t coloursused;
+    uint64_t tablestart;       // where the colour table begins
+    unsigned entrybytes;       // 3 in an OS/2 1.x colour table, else 4
+};
+
+static const uint32_t COMPRESSION_NONE = 0;
+static const uint32_t COMPRESSION_RLE8 = 1;
+static const uint32_t OS2_HEADER = 12;
+
+static const char NOT_A_BITMAP[] = "%s does not look like a bitmap!\n";
+static const char TRUNCATED[] = "%s is truncated.\n";
+static const char UNSUPPORTED_HEADER[] = "%s has an unsupported BMP header.\n";
+static const char UNSUPPORTED_DEPTH[] = "Cannot support %d bit bmp.\nOnly 24 or 8 bit supported.\n";
+static const char COMPRESSED[] = "%s is compressed, only uncompressed or RLE8 bmp supported.\n";
+static const char UNSUPPORTED_SIZE[] = "%s has an unsupported size.\n";
+static const char CORRUPT[] = "%s has corrupt compressed data.\n";
+
+// The header size comes first, so that every later field is read from
+// where its layout keeps it.  Null, or the message that refuses the file.
+static const char *readHeader(BMPSOURCE &source, BMPHEADER &header)
 {
     const uint64_t size = source.size;
-    unsigned char header[54];
-    if (size < 2 || !source_read(source, 0, header, size < 54 ? size_t(size) : 54) || header[0] != 'B' ||
-        header[1] != 'M')
+    unsigned char bytes[54] = {};
+    header = BMPHEADER();
+    if (size < 2 || !source_read(source, 0, bytes, size < 18 ? size_t(size) : 18) || bytes[0] != 'B' ||
+        bytes[1] != 'M')
+        return NOT_A_BITMAP;
+    if (size < 18)
+        return TRUNCATED;
+    header.pixeloffset = read32le(bytes + 10);
+    header.headersize = read32le(bytes + 14);
+    if (header.headersize < OS2_HEADER || (header.headersize > OS2_HEADER && header.headersize < 16))
+        return UNSUPPORTED_HEADER;
+    header.tablestart = 14 + uint64_t(header.headersize);
+    if (header.headersize == OS2_HEADER)
     {
-        printf("%s does not look like a bitmap!\n", filename);
+        if (size < 26 || !source_read(source, 18, bytes + 18, 8))
+            return TRUNCATED;
+        header.width = read16le(bytes + 18);
+        header.height = read16le(bytes + 20);
+        header.bits = static_cast<int16_t>(read16le(bytes + 24));
+        header.entrybytes = 3;
         return nullptr;
     }
-    if (size < 54)
-    {
-        printf("%s is truncated.\n", filename);
-        return nullptr;
-    }
-    uint32_t pixeloffset = read32le(header + 10);
-    uint32_t headersize = read32le(header + 14);
-    int32_t filewidth = static_cast<int32_t>(read32le(header + 18));
-    int32_t fileheight = static_cast<int32_t>(read32le(header + 22));
-    int bits = static_cast<int16_t>(read16le(header + 28));
-    uint32_t compression = read32le(header + 30);
-    uint32_t coloursused = read32le(header + 46);
+    // OS/2 2.x headers of 16 to 39 bytes are the 40-byte layout cut short.
+    const uint64_t known = header.headersize < 40 ? 14 + uint64_t(header.headersize) : 54;
+    if (size < known || !source_read(source, 18, bytes + 18, size_t(known - 18)))
+        return TRUNCATED;
+    header.width = static_cast<int32_t>(read32le(bytes + 18));
+    header.height = static_cast<int32_t>(read32le(bytes + 22));
+    header.bits = static_cast<int16_t>(read16le(bytes + 28));
+    header.compression = read32le(bytes + 30);
+    header.coloursused = read32le(bytes + 46);
+    header.entrybytes = 4;
+    return nullptr;
+}
 
-    if (bits != 8 && bits != 24)
-    {
-        printf("Cannot support %d bit bmp.\n", bits);
-        printf("Only 24 or 8 bit supported.\n");
-        return nullptr;
-    }
-    if (headersize < 40)
-    {
-        printf("%s has an unsupported BMP header.\n", filename);
-        return nullptr;
-    }
-    if (compression != 0)
-    {
-        printf("%s is compressed, only uncompressed bmp supported.\n", filename);
-        return nullptr;
-    }
-    // A negative height marks rows stored top-down.  The result must stay
-    // below 2^32 bytes, so its element count fits an int.
-    bool topdown = fileheight < 0;
-    uint64_t columns = filewidth < 0 ? 0 : static_cast<uint64_t>(filewidth);
-    uint64_t rows = topdown ? 0 - static_cast<uint64_t>(static_cast<int64_t>(fileheight)) : fileheight;
-    if (filewidth < 0 || fileheight == INT32_MIN || columns * rows * 2 > UINT32_MAX)
-    {
-        printf("%s has an unsupported size.\n", filename);
-        return nullptr;
-    }
-
-    uint64_t tablestart = 14 + static_cast<uint64_t>(headersize);
+// The colour table of an 8-bit file; entries it doesn't supply stay black.
+// Sets where the pixels begin: at the pixel offset, or right after the
+// table when careless writers leave the offset short (or 0).
+static const char *readColourTable(BMPSOURCE &source, const BMPHEADER &header, unsigned short table[256],
+                                   uint64_t &pixelstart)
+{
     uint64_t entries = 0;
-    if (bits == 8)
-        entries = coloursused == 0 || coloursused > 256 ? 256 : coloursused;
-    uint64_t tableend = tablestart + 4 * entries;
-    // Careless writers leave the offset 0: then the rows follow the table.
-    uint64_t pixelstart = pixeloffset < tableend ? tableend : pixeloffset;
-    uint64_t rowbytes = columns * (bits / 8);
-    uint64_t rowstride = (rowbytes + 3) / 4 * 4;
-    // The padding after the last row may be missing.
-    uint64_t pixelbytes = rows == 0 || rowbytes == 0 ? 0 : rowstride * (rows - 1) + rowbytes;
-    if (tableend > size || (pixelbytes > 0 && (pixelstart > size || pixelbytes > size - pixelstart)))
+    if (header.bits == 8 && header.headersize == OS2_HEADER)
     {
-        printf("%s is truncated.\n", filename);
-        return nullptr;
+        // No count: as many entries as fit before the pixels, at most 256.
+        entries = 256;
+        if (header.pixeloffset > header.tablestart && (header.pixeloffset - header.tablestart) / 3 < entries)
+            entries = (header.pixeloffset - header.tablestart) / 3;
     }
-
-    // Entries the file doesn't supply stay black.
-    unsigned char entrybytes[4 * 256];
-    unsigned short table[256] = {};
-    bool complete = source_read(source, tablestart, entrybytes, size_t(4 * entries));
+    else if (header.bits == 8)
+        entries = header.coloursused == 0 || header.coloursused > 256 ? 256 : header.coloursused;
+    const uint64_t tableend = header.tablestart + header.entrybytes * entries;
+    if (tableend > source.size)
+        return TRUNCATED;
+    unsigned char bytes[4 * 256];
+    if (!source_read(source, header.tablestart, bytes, size_t(header.entrybytes * entries)))
+        return TRUNCATED;
+    memset(table, 0, 256 * sizeof table[0]);
     for (uint64_t i = 0; i < entries; i++)
-        table[i] = rgbtoshort(entrybytes[4 * i + 2], entrybytes[4 * i + 1], entrybytes[4 * i]);
-
-    unsigned short *pixels = new (std::nothrow) unsigned short[columns * rows];
-    if (!pixels)
     {
-        printf("%s has an unsupported size.\n", filename);
-        return nullptr;
+        const unsigned char *entry = bytes + header.entrybytes * i;
+        table[i] = rgbtoshort(entry[2], entry[1], entry[0]);
     }
-    // Rows are read with their padding, so the file is read straight on;
-    // the last row may lack its padding.  A row is only as long as the
-    // file allows when there are rows at all.
-    std::vector<unsigned char> rowbuffer(pixelbytes > 0 ? static_cast<size_t>(rowstride) : 0);
-    for (uint64_t filerow = 0; complete && filerow < rows && rowbytes > 0; filerow++)
+    pixelstart = header.pixeloffset < tableend ? tableend : header.pixeloffset;
+    return nullptr;
+}
+
+// Uncompressed rows: each padded to a multiple of four bytes, but the
+// padding after the last row may be missing.
+struct RAWLAYOUT
+{
+    uint64_t rowbytes;
+    uint64_t rowstride;
+    uint64_t pixelbytes;   // from the first row to the end of the last
+};
+
+static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
+{
+    RAWLAYOUT layout;
+    layout.rowbytes = columns * (bits / 8);
+    layout.rowstride = (layout.rowbytes + 3) / 4 * 4;
+    layout.pixelbytes = rows == 0 || layout.rowbytes == 0 ? 0 : layout.rowstride * (rows - 1) + layout.rowbytes;
+    return layout;
+}
+
+// Rows are read with their padding, so the file is read straight on.
+static const char *readRawRows(BMPSOURCE &source, uint64_t pixelstart, int bits, const unsigned short table[256],
+                               bool topdown, uint64_t columns, uint64_t rows, unsigned short *pixels)
+{
+    const RAWLAYOUT layout = rawLayout(bits, columns, rows);
+    if (layout.pixelbytes == 0)
+        return nullptr;
+    std::vector<unsigned char> rowbuffer(static_cast<size_t>(layout.rowstride));
+    for (uint64_t filerow = 0; filerow < rows; filerow++)
     {
-        uint64_t length = filerow + 1 < rows ? rowstride : rowbytes;
-        complete = source_read(source, pixelstart + filerow * rowstride, rowbuffer.data(), size_t(length));
+        uint64_t length = filerow + 1 < rows ? layout.rowstride : layout.rowbytes;
+        if (!source_read(source, pixelstart + filerow * layout.rowstride, rowbuffer.data(), size_t(length)))
+            return TRUNCATED;
         const unsigned char *from = rowbuffer.data();
-        uint64_t row = topdown ? filerow : rows - 1 - filerow;
-        unsigned short *to = pixels + row * columns;
+        unsigned short *to = pixels + (topdown ? filerow : rows - 1 - filerow) * columns;
         if (bits == 8)
             for (uint64_t c = 0; c < columns; c++)
                 to[c] = table[from[c]];
@@ -218,11 +256,138 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
             for (uint64_t c = 0; c < columns; c++, from += 3)
                 to[c] = rgbtoshort(from[2], from[1], from[0]);
     }
-    if (!complete)
+    return nullptr;
+}
+
+// Fills `count` pixels of file row y from column x on, through the colour
+// table; pixels in the row's padding are dropped.
+static void storeIndices(unsigned short *pixels, uint64_t columns, uint64_t rows, uint64_t x, uint64_t y,
+                         const unsigned char *indices, size_t step, unsigned count, const unsigned short table[256])
+{
+    unsigned short *to = pixels + (rows - 1 - y) * columns;
+    for (unsigned i = 0; i < count && x + i < columns; i++)
+        to[x + i] = table[indices[i * step]];
+}
+
+// RLE8, rows bottom-up: (n, index) is a run of n pixels; 0 0 ends a line,
+// 0 1 the bitmap, 0 2 dx dy moves right and up, and 0 n (n >= 3) is n
+// literal indices padded to an even length.  `pixels` is all colour 0, so
+// what the data skips stays 0.  A row may be coded with its padding to a
+// multiple of four bytes (ImageMagick does so); only what passes that is
+// corrupt.  Every step consumes file bytes and writes only pixels ahead of
+// the last one, so the work is linear.
+static const char *readRle8Rows(BMPSOURCE &source, uint64_t pixelstart, const unsigned short table[256],
+                                uint64_t columns, uint64_t rows, unsigned short *pixels)
+{
+    std::vector<unsigned char> data(pixelstart < source.size ? size_t(source.size - pixelstart) : 0);
+    if (!data.empty() && !source_read(source, pixelstart, data.data(), data.size()))
+        return TRUNCATED;
+    const size_t size = data.size();
+    const uint64_t rowend = (columns + 3) / 4 * 4;
+    uint64_t x = 0, y = 0;   // y counts file rows, from the bottom of the picture
+    size_t at = 0;
+    for (;;)
+    {
+        // Data that ends after a line end past the last row lacks only its
+        // end-of-bitmap code.
+        if (size - at < 2)
+            return y < rows ? TRUNCATED : nullptr;
+        const unsigned count = data[at], value = data[at + 1];
+        at += 2;
+        if (count > 0)
+        {
+            if (y >= rows || count > rowend - x)
+                return CORRUPT;
+            storeIndices(pixels, columns, rows, x, y, &data[at - 1], 0, count, table);
+            x += count;
+        }
+        else if (value == 0)
+        {
+            x = 0;
+            y++;
+        }
+        else if (value == 1)
+            return nullptr;
+        else if (value == 2)
+        {
+            if (size - at < 2)
+                return y < rows ? TRUNCATED : nullptr;
+            const unsigned dx = data[at], dy = data[at + 1];
+            at += 2;
+            if (dx > rowend - x || y + dy >= rows)
+                return CORRUPT;
+            x += dx;
+            y += dy;
+        }
+        else
+        {
+            if (y >= rows || value > rowend - x)
+                return CORRUPT;
+            if (size - at < value)
+                return TRUNCATED;
+            storeIndices(pixels, columns, rows, x, y, &data[at], 1, value, table);
+            x += value;
+            at += value + value % 2;
+            if (at > size)
+                at = size;   // the pad byte of the file's last literal
+        }
+    }
+}
+
+static unsigned short *refuse(const char *message, const char *filename)
+{
+    printf(message, filename);
+    return nullptr;
+}
+
+// The one place that decides whether a file is acceptable.  Every size is
+// checked in 64-bit arithmetic against the bytes the file holds before the
+// result is allocated.
+static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height)
+{
+    BMPHEADER header;
+    if (const char *problem = readHeader(source, header))
+        return refuse(problem, filename);
+    if (header.bits != 8 && header.bits != 24)
+    {
+        printf(UNSUPPORTED_DEPTH, header.bits);
+        return nullptr;
+    }
+    const bool rle8 = header.compression == COMPRESSION_RLE8 && header.bits == 8;
+    if (header.compression != COMPRESSION_NONE && !rle8)
+        return refuse(COMPRESSED, filename);
+    // A negative height marks rows stored top-down.  The result must stay
+    // below 2^32 bytes, so its element count fits an int.
+    const bool topdown = header.height < 0;
+    const uint64_t columns = header.width < 0 ? 0 : uint64_t(header.width);
+    const uint64_t rows = uint64_t(topdown ? -header.height : header.height);
+    if (header.width < 0 || header.height == INT32_MIN || columns * rows * 2 > UINT32_MAX)
+        return refuse(UNSUPPORTED_SIZE, filename);
+    // Compressed rows always run bottom-up.
+    if (rle8 && topdown)
+        return refuse(CORRUPT, filename);
+
+    unsigned short table[256];
+    uint64_t pixelstart = 0;
+    if (const char *problem = readColourTable(source, header, table, pixelstart))
+        return refuse(problem, filename);
+    // What the file must hold is known before the result is allocated; any
+    // compressed row takes at least one two-byte code.
+    const uint64_t pixelbytes = rle8 ? (rows > 0 ? 2 : 0) : rawLayout(header.bits, columns, rows).pixelbytes;
+    if (pixelbytes > 0 && (pixelstart > source.size || pixelbytes > source.size - pixelstart))
+        return refuse(TRUNCATED, filename);
+
+    unsigned short *pixels = new (std::nothrow) unsigned short[columns * rows];
+    if (!pixels)
+        return refuse(UNSUPPORTED_SIZE, filename);
+    if (rle8)
+        std::fill(pixels, pixels + columns * rows, 0);
+    const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels)
+                               : readRawRows(source, pixelstart, header.bits, table, topdown, columns, rows, pixels);
+    if (problem)
     {
         delete[] pixels;
-        printf("%s is truncated.\n", filename);
-        return nullptr;
+        return refuse(problem, filename);
     }
     width = static_cast<int>(columns);
     height = static_cast<int>(rows);
@@ -317,7 +482,8 @@ static void writeArray(const char *filename, const char *arrayname, const ARRAYF
 {
     if (count < 0)
         count = 0;
-    FILE *out = fopen(filename, "wt");
+    // Binary, so every line ends in a single line feed on every platform.
+    FILE *out = fopen(filename, "wb");
     if (!out)
     {
         printf("Failure to write to %s\n", filename);

@@ -8,11 +8,11 @@
 // 5-9 and of blue in bits 10-14.  Bit 15 is always 0.
 unsigned short rgbtoshort(unsigned char red, unsigned char green, unsigned char blue);
 
-// Loads an 8- or 24-bit uncompressed BMP as packed colours, top row
-// first, and sets width and height.  Null (width and height untouched) for
-// a file it refuses, after printing why; `quiet` silences only the message
-// for a file that cannot be opened.  The caller frees the result with
-// delete[].
+// Loads an 8- or 24-bit BMP (uncompressed, or RLE8 at 8 bits; Windows or
+// OS/2 headers) as packed colours, top row first, and sets width and
+// height.  Null (width and height untouched) for a file it refuses, after
+// printing why; `quiet` silences only the message for a file that cannot
+// be opened.  The caller frees the result with delete[].
 unsigned short *bmp_load(const char *filename, int &width, int &height, bool quiet);
 
 // bmp_load's work on the bytes of a whole file already in memory;

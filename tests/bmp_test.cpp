@@ -154,7 +154,7 @@ TEST_F(BmpLoad, FindsThePixelsBehindLargerHeadersAndGaps)
     Bitmap reference = picture24(5, 3, colour);
     std::vector<unsigned short> expected = load(reference.bytes());
     ASSERT_EQ(expected.size(), 15u);
-    for (uint32_t headerSize : {40u, 52u, 56u, 108u, 124u})
+    for (uint32_t headerSize : {40u, 52u, 56u, 64u, 108u, 124u})
         for (size_t gap : {size_t(0), size_t(6)})
         {
             SCOPED_TRACE("header " + std::to_string(headerSize) + ", gap " + std::to_string(gap));
@@ -228,9 +228,15 @@ TEST_F(BmpLoad, RefusesFilesItCannotReadWithTheirReason)
         {"32 bits", withField(good, 28, 32, 2), "Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
         {"4 bits", withField(good, 28, 4, 2), "Cannot support 4 bit bmp.\nOnly 24 or 8 bit supported.\n"},
         {"a negative depth", withField(good, 28, 0xFFF0, 2), "Cannot support -16 bit bmp.\nOnly 24 or 8 bit supported.\n"},
-        {"an OS/2 header", withField(good, 14, 12), "%s has an unsupported BMP header.\n"},
-        {"RLE8", withField(good8, 30, 1), "%s is compressed, only uncompressed bmp supported.\n"},
-        {"bit fields", withField(good, 30, 3), "%s is compressed, only uncompressed bmp supported.\n"},
+        {"a header size of 0", withField(good, 14, 0), "%s has an unsupported BMP header.\n"},
+        {"a header size of 11", withField(good, 14, 11), "%s has an unsupported BMP header.\n"},
+        {"a header size of 13", withField(good, 14, 13), "%s has an unsupported BMP header.\n"},
+        {"a header size of 15", withField(good, 14, 15), "%s has an unsupported BMP header.\n"},
+        {"a header size cut short", good.substr(0, 17), "%s is truncated.\n"},
+        {"RLE8 at 24 bits", withField(good, 30, 1), "%s is compressed, only uncompressed or RLE8 bmp supported.\n"},
+        {"RLE4", withField(good8, 30, 2), "%s is compressed, only uncompressed or RLE8 bmp supported.\n"},
+        {"bit fields", withField(good, 30, 3), "%s is compressed, only uncompressed or RLE8 bmp supported.\n"},
+        {"PNG inside", withField(good, 30, 5), "%s is compressed, only uncompressed or RLE8 bmp supported.\n"},
         {"a negative width", withField(good, 18, uint32_t(-4)), "%s has an unsupported size.\n"},
         {"the most negative height", withField(good, 22, 0x80000000u), "%s has an unsupported size.\n"},
         {"2^31-1 square in 60 bytes",
@@ -264,6 +270,170 @@ TEST_F(BmpLoad, AcceptsAFileWithoutThePaddingAfterItsLastRow)
     Bitmap b = picture24(1, 2, [](int, int y) { return y ? 0xFFu : 0xFF0000u; });
     std::string bytes = b.bytes();
     EXPECT_EQ(load(bytes.substr(0, bytes.size() - 1)), (std::vector<unsigned short>{0x001f, 0x7c00}));
+}
+
+TEST_F(BmpLoad, ReadsOs2Headers)
+{
+    auto colour = [](int x, int y) { return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 0x80; };
+    Bitmap reference = picture24(5, 3, colour);
+    const std::vector<unsigned short> expected24 = load(reference.bytes());
+    Bitmap indexedReference = indexed(4, 4);
+    const std::vector<unsigned short> expected8 = load(indexedReference.bytes());
+
+    // OS/2 1.x: 16-bit sides, 3-byte table entries, no colour count.
+    Bitmap os2 = reference;
+    os2.headerSize = 12;
+    EXPECT_EQ(load(os2.bytes()), expected24);
+    EXPECT_EQ(width, 5);
+    EXPECT_EQ(height, 3);
+    Bitmap os2Full = indexed(0, 256);
+    os2Full.headerSize = 12;
+    EXPECT_EQ(load(os2Full.bytes()), load(indexed(0, 256).bytes())) << "256 entries when the offset allows";
+    Bitmap os2Short = indexed(0, 4);
+    os2Short.headerSize = 12;
+    EXPECT_EQ(load(os2Short.bytes()), expected8) << "as many entries as fit before the pixel offset";
+    Bitmap os2Careless = indexed(0, 256);
+    os2Careless.headerSize = 12;
+    os2Careless.offset = 0;
+    EXPECT_EQ(load(os2Careless.bytes()), load(indexed(0, 256).bytes())) << "an offset of 0: 256 entries";
+
+    // OS/2 2.x headers cut short: the fields they lack read 0.
+    for (uint32_t headerSize : {16u, 20u, 36u, 39u})
+    {
+        SCOPED_TRACE("header " + std::to_string(headerSize));
+        Bitmap b = reference;
+        b.headerSize = headerSize;
+        EXPECT_EQ(load(b.bytes()), expected24);
+    }
+    Bitmap shortIndexed = indexed(4, 256);
+    shortIndexed.headerSize = 16;   // no colour count: 256 entries
+    EXPECT_EQ(load(shortIndexed.bytes()), load(indexed(0, 256).bytes()));
+
+    struct
+    {
+        const char *what;
+        std::string bytes;
+        std::string message;
+    } refusals[] = {
+        {"OS/2 1.x cut inside its header", os2.bytes().substr(0, 25), "%s is truncated.\n"},
+        {"OS/2 2.x cut inside its header", withField(reference.bytes(), 14, 20).substr(0, 33), "%s is truncated.\n"},
+        {"OS/2 1.x at 32 bits", withField(os2.bytes(), 24, 32, 2), "Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"OS/2 1.x table cut short", os2Full.bytes().substr(0, 26 + 3 * 100), "%s is truncated.\n"},
+    };
+    for (const auto &c : refusals)
+    {
+        SCOPED_TRACE(c.what);
+        width = 123;
+        height = 456;
+        bool refused = false;
+        load(c.bytes, &refused);
+        EXPECT_TRUE(refused);
+        std::string message = c.message;
+        size_t at = message.find("%s");
+        if (at != std::string::npos)
+            message.replace(at, 2, path());
+        EXPECT_EQ(printed, message);
+        EXPECT_EQ(width, 123);
+        EXPECT_EQ(height, 456);
+    }
+}
+
+// A 5 x 3 RLE8 picture whose table entry i packs to i + 1, so a pixel the
+// data never sets (packed 0) stands apart from index 0.
+Bitmap rle8(const std::string &stream, int coloursUsed = 8)
+{
+    Bitmap b;
+    b.bits = 8;
+    b.width = 5;
+    b.height = 3;
+    b.compression = 1;
+    b.coloursUsed = uint32_t(coloursUsed);
+    for (int i = 0; i < coloursUsed; i++)
+        b.table.push_back(uint32_t(i + 1) << 19);   // red's top five bits: i + 1
+    b.encoded = stream;
+    return b;
+}
+
+TEST_F(BmpLoad, DecodesRle8)
+{
+    using bytes = std::string;
+    const struct
+    {
+        const char *what;
+        Bitmap file;
+        std::vector<unsigned short> expected;   // top row first
+    } cases[] = {
+        {"runs and line ends", rle8(bytes("\5\1\0\0\3\2\0\0\5\3\0\1", 12)),
+         {4, 4, 4, 4, 4, 3, 3, 3, 0, 0, 2, 2, 2, 2, 2}},
+        {"a move right and up", rle8(bytes("\2\1\0\2\1\1\1\2\0\1", 10)),
+         {0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 2, 0, 0, 0}},
+        {"a move to the end of a row", rle8(bytes("\0\2\5\0\0\0\5\1\0\1", 10)),
+         {0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0}},
+        {"an odd literal and its pad byte", rle8(bytes("\0\3\1\2\3\0\0\0\1\4\0\1", 12)),
+         {0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 2, 3, 4, 0, 0}},
+        {"an even literal", rle8(bytes("\0\4\1\2\3\4\0\1", 8)), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 4, 5, 0}},
+        {"the bitmap ends early", rle8(bytes("\5\1\0\1", 4)), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2}},
+        {"no end of bitmap after the last line end", rle8(bytes("\5\1\0\0\5\1\0\0\5\1\0\0", 12)),
+         {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+        {"rows coded with their padding", rle8(bytes("\x08\1\0\0\0\x08\1\2\3\4\5\6\7\0\0\1", 16)),
+         {0, 0, 0, 0, 0, 2, 3, 4, 5, 6, 2, 2, 2, 2, 2}},
+        {"an index past the colour table", rle8(bytes("\2\1\3\6\0\1", 6), 2), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 0}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bool refused = true;
+        EXPECT_EQ(load(c.file.bytes(), &refused), c.expected);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(width, 5);
+        EXPECT_EQ(height, 3);
+    }
+}
+
+TEST_F(BmpLoad, RefusesCorruptOrTruncatedRle8)
+{
+    using bytes = std::string;
+    const std::string corrupt = "%s has corrupt compressed data.\n";
+    const std::string truncated = "%s is truncated.\n";
+    Bitmap topDown = rle8(bytes("\5\1\0\1", 4));
+    topDown.topDown = true;
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"a run past the row's padding", rle8(bytes("\x09\1\0\1", 4)).bytes(), corrupt},
+        {"a run that passes the end of the row after others", rle8(bytes("\5\1\4\1\0\1", 6)).bytes(), corrupt},
+        {"a literal past the row's padding", rle8(bytes("\0\x09\1\1\1\1\1\1\1\1\1\0\0\1", 14)).bytes(), corrupt},
+        {"a run above the last row", rle8(bytes("\0\0\0\0\0\0\1\1\0\1", 10)).bytes(), corrupt},
+        {"a literal above the last row", rle8(bytes("\0\0\0\0\0\0\0\3\1\1\1\0\0\1", 14)).bytes(), corrupt},
+        {"a move past the end of the row", rle8(bytes("\0\2\x09\0\0\1", 6)).bytes(), corrupt},
+        {"a move out of the picture", rle8(bytes("\0\2\0\3\0\1", 6)).bytes(), corrupt},
+        {"a negative height", topDown.bytes(), corrupt},
+        {"no data at all", rle8("").bytes(), truncated},
+        {"data that ends with rows unfinished", rle8(bytes("\5\1\0\0", 4)).bytes(), truncated},
+        {"a literal cut short", rle8(bytes("\0\5\1\2", 4)).bytes(), truncated},
+        {"a move cut short", rle8(bytes("\0\2\1", 3)).bytes(), truncated},
+        {"a literal that ends the file without its pad byte", rle8(bytes("\5\1\0\0\5\1\0\0\0\3\1\1\1", 13)).bytes(),
+         truncated},
+        {"a colour table cut short", rle8(bytes("\5\1\0\1", 4)).bytes().substr(0, 54 + 4 * 5), truncated},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        width = 123;
+        height = 456;
+        bool refused = false;
+        load(c.bytes, &refused);
+        EXPECT_TRUE(refused);
+        std::string message = c.message;
+        message.replace(message.find("%s"), 2, path());
+        EXPECT_EQ(printed, message);
+        EXPECT_EQ(width, 123);
+        EXPECT_EQ(height, 456);
+    }
 }
 
 TEST_F(BmpLoad, TellsAMissingFileOnlyWhenNotQuiet)

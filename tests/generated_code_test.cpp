@@ -15,7 +15,7 @@ class GeneratedCode : public TempDirTest
     {
         put("encyclopedia.txt", text);
         put("glbdef.h", glbdef);
-        RUN generated = run(LOREWRIGHT, "encyclopedia.txt");
+        RUN generated = run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT), "encyclopedia.txt");
         EXPECT_EQ(generated.status, 0) << generated.err;
         RUN built = run(CXX_COMPILER, std::string("-std=c++17 -Wall -Werror -I. -o walk encyclopedia.cpp ") + WALKER);
         EXPECT_EQ(built.status, 0) << built.err;

@@ -10,6 +10,8 @@
 
 namespace {
 
+const std::string LOREWRIGHT = programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT);
+
 const std::string HEADER_DECLARATIONS =
     "struct encyclopedia_entry\n"
     "{\n"
@@ -417,6 +419,58 @@ TEST_F(Lorewright, NamesItsInvocationInTheBanners)
     RUN run = this->run(LOREWRIGHT, "lore.txt");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(file("lore.h"), banner("lore.h", LOREWRIGHT) + HEADER_DECLARATIONS);
+}
+
+TEST_F(Lorewright, NeverWritesOverItsInput)
+{
+    const std::string text = "B::K - N\n    The input must survive.\n";
+    fs::create_directory(dir / "sub");
+    const struct
+    {
+        const char *what;
+        std::string input;
+        std::string argument;
+        std::string output;   // the derived name that is the input
+        int status;
+        void (*prepare)(const fs::path &dir);
+    } cases[] = {
+        {"the source name", "lore.cpp", "lore.cpp", "lore.cpp", 254, nullptr},
+        {"the header name", "lore.h", "lore.h", "lore.h", 253, nullptr},
+        {"another spelling of the path", "lore.cpp", "sub/../lore.cpp", "sub/../lore.cpp", 254, nullptr},
+        {"a link to the input", "lore.txt", "lore.txt", "lore.cpp", 254,
+         [](const fs::path &d) { fs::create_symlink("lore.txt", d / "lore.cpp"); }},
+        {"a hard link to the input", "lore.txt", "lore.txt", "lore.h", 253,
+         [](const fs::path &d) { fs::create_hard_link(d / "lore.txt", d / "lore.h"); }},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto &entry : fs::directory_iterator(dir))
+            if (entry.path().filename() != "lorewright" && entry.path().filename() != "sub")
+                fs::remove(entry.path());
+        put(c.input, text);
+        if (c.prepare)
+            c.prepare(dir);
+        RUN run = this->run("./lorewright", c.argument);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, "Unable to open " + c.output + " for writing: it is the input.\n");
+        EXPECT_EQ(file(c.input), text);
+        // No output is opened, so neither is created.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), c.prepare ? 4 : 3);
+    }
+}
+
+TEST_F(Lorewright, KeepsLineBreaksInNamesOutOfTheCode)
+{
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "Windows file names cannot hold a line feed or carriage return";
+    put("a\nb\rc.txt", "B::K - N\n");
+    fs::create_symlink(fs::read_symlink(dir / "lorewright"), dir / "lore\nwright");
+    RUN run = this->run("'./lore\nwright'", "'a\nb\rc.txt'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(file("a\nb\rc.h"), banner("a\\nb\\rc.h", "./lore\\nwright") + HEADER_DECLARATIONS + "#define NUM_ENCYCLOPEDIA_BOOKS 1\n"
+              "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n");
+    EXPECT_EQ(file("a\nb\rc.cpp").rfind(banner("a\\nb\\rc.cpp", "./lore\\nwright") + SOURCE_INCLUDES, 0), 0u);
 }
 
 TEST_F(Lorewright, PrintsUsageWithoutAnArgument)

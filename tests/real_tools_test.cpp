@@ -36,6 +36,14 @@ class RealTools : public TempDirTest
         put("picture.ppm", ppm);
     }
 
+    static uint32_t field32(const std::string &bytes, size_t at)
+    {
+        uint32_t value = 0;
+        for (size_t i = 0; i < 4 && at + i < bytes.size(); i++)
+            value |= uint32_t((unsigned char)bytes[at + i]) << (8 * i);
+        return value;
+    }
+
     // Makes `name` with the shell command `tool` (run in the test's directory)
     // and returns the header-size field of what it wrote.
     uint32_t make(const std::string &tool, const std::string &name)
@@ -43,8 +51,8 @@ class RealTools : public TempDirTest
         RUN made = run(tool);
         EXPECT_EQ(made.status, 0) << tool << "\n" << made.err;
         std::string bytes = file(name);
-        EXPECT_GE(bytes.size(), 54u);
-        return bytes.size() < 54 ? 0 : uint32_t((unsigned char)bytes[14]) | uint32_t((unsigned char)bytes[15]) << 8;
+        EXPECT_GE(bytes.size(), 26u);
+        return field32(bytes, 14);
     }
 
     void expectPicture(const std::string &name)
@@ -79,16 +87,16 @@ TEST_F(RealTools, LoadsWhatImageMagickWrites)
     EXPECT_EQ(make("/usr/bin/convert picture.ppm -type truecolor BMP3:im3.bmp", "im3.bmp"), 40u);
     expectPicture("im3.bmp");
 
-    // ImageMagick compresses 8-bit files unless told not to.
-    make("/usr/bin/convert picture.ppm -type palette rle.bmp", "rle.bmp");
-    int width = -1, height = -1;
-    std::string path = (dir / "rle.bmp").string();
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(bmp_load(path.c_str(), width, height, false), nullptr);
-    fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), path + " is compressed, only uncompressed bmp supported.\n");
-    EXPECT_EQ(width, -1);
+    // ImageMagick compresses a palette picture of this many colours with
+    // RLE8 unless told not to, and codes each row with its padding.
+    EXPECT_EQ(make("/usr/bin/convert picture.ppm -type palette rle.bmp", "rle.bmp"), 124u);
+    EXPECT_EQ(field32(file("rle.bmp"), 30), 1u) << "RLE8";
+    expectPicture("rle.bmp");
+    // BMP2: the OS/2 1.x form.
+    EXPECT_EQ(make("/usr/bin/convert picture.ppm -type palette BMP2:os2-8.bmp", "os2-8.bmp"), 12u);
+    expectPicture("os2-8.bmp");
+    EXPECT_EQ(make("/usr/bin/convert picture.ppm -type truecolor BMP2:os2-24.bmp", "os2-24.bmp"), 12u);
+    expectPicture("os2-24.bmp");
 }
 
 TEST_F(RealTools, LoadsWhatNetpbmWrites)
@@ -99,6 +107,10 @@ TEST_F(RealTools, LoadsWhatNetpbmWrites)
     expectPicture("nb24.bmp");
     make("sh -c '/usr/bin/ppmtobmp -bpp 8 picture.ppm > nb8.bmp'", "nb8.bmp");
     expectPicture("nb8.bmp");
+    EXPECT_EQ(make("sh -c '/usr/bin/ppmtobmp -os2 picture.ppm > os2.bmp 2>/dev/null'", "os2.bmp"), 12u);
+    expectPicture("os2.bmp");
+    EXPECT_EQ(make("sh -c '/usr/bin/ppmtobmp -os2 -bpp 24 picture.ppm > os2-24.bmp 2>/dev/null'", "os2-24.bmp"), 12u);
+    expectPicture("os2-24.bmp");
 }
 
 }   // namespace

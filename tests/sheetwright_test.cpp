@@ -14,6 +14,8 @@
 
 namespace {
 
+const std::string SHEETWRIGHT = programUnderTest("WRIGHTS_SHEETWRIGHT", BUILT_SHEETWRIGHT);
+
 const char *const ALPHABETS[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow", "alphabet_light",
                                  "alphabet_heavy"};
 
@@ -295,7 +297,7 @@ TEST_F(Sheetwright, WritesNothingWhenAnImageIsMissingOrWrong)
              t.put("alphabet_shadow.bmp", alphabet);
          },
          "Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\nFailed to load alphabet_shadow.bmp\n"
-         "sprite16.bmp is compressed, only uncompressed bmp supported.\nFailed to load sprite16.bmp\n"},
+         "sprite16.bmp is compressed, only uncompressed or RLE8 bmp supported.\nFailed to load sprite16.bmp\n"},
     };
     for (const FailureCase &c : cases)
     {
