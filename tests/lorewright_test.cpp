@@ -411,6 +411,15 @@ TEST_F(Lorewright, DerivesTheOutputNamesFromTheArgument)
     }
     EXPECT_FALSE(has("ignored.h"));
     EXPECT_FALSE(has("data.h"));
+
+    // A backslash separates path components on Windows only; elsewhere it
+    // is a character of the file name like any other.
+    const bool windows = testingWindowsBuild();
+    put(windows ? "data.v2/lore" : "data.v2\\lore", "B::K - N\n");
+    RUN run = this->run("./lorewright", "'data.v2\\lore'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(has(windows ? "data.v2/lore.h" : "data.h"));
+    EXPECT_TRUE(has(windows ? "data.v2/lore.cpp" : "data.cpp"));
 }
 
 TEST_F(Lorewright, NamesItsInvocationInTheBanners)
