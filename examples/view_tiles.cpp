@@ -8,17 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "master.pal.c"
-#include "sprite.pal.c"
-#include "alphabet_classic_8.c"
-#include "alphabet_brass_8.c"
-#include "alphabet_shadow_8.c"
-#include "alphabet_light_8.c"
-#include "alphabet_heavy_8.c"
-#include "dungeon16_16.c"
-#include "mini16_16.c"
-#include "minif16_16.c"
-#include "sprite16_16.c"
+#include "tileset.h"
 
 namespace {
 

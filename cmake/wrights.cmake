@@ -1,0 +1,94 @@
+# The two build steps a game uses:
+#
+#   lorewright_add_encyclopedia(<target> <source> [OUTPUT_DIRECTORY <dir>] [STRICT])
+#   sheetwright_add_tileset(<target> <images directory> [OUTPUT_DIRECTORY <dir>]
+#                           [HEADER <name>] [STRICT])
+#
+# Each adds a custom command that runs the program (wrights::lorewright,
+# wrights::sheetwright) through a small script of this directory, and adds
+# what it writes to <target>.  Call them in the directory that creates
+# <target>: a generated source is known only there.
+
+# The scripts that run the programs stand beside this file.
+set_property(GLOBAL PROPERTY WRIGHTS_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}")
+
+function(lorewright_add_encyclopedia target source)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT" "OUTPUT_DIRECTORY" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "lorewright_add_encyclopedia: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT arg_OUTPUT_DIRECTORY)
+    # A directory of its own, named after the source.
+    file(RELATIVE_PATH relative "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
+    if(relative MATCHES "^\\.\\./")
+      get_filename_component(relative "${source}" NAME)
+    endif()
+    string(REGEX REPLACE "\\.[^./]*$" "" relative "${relative}")
+    set(arg_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/lorewright/${relative}")
+  endif()
+  get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  set(strict OFF)
+  if(arg_STRICT)
+    set(strict ON)
+  endif()
+  get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
+
+  # lorewright writes beside its input and its source always includes
+  # "encyclopedia.h", so it runs on a copy named encyclopedia.txt.
+  add_custom_command(
+    OUTPUT "${dir}/encyclopedia.h" "${dir}/encyclopedia.cpp"
+    COMMAND "${CMAKE_COMMAND}"
+            "-DLOREWRIGHT=$<TARGET_FILE:wrights::lorewright>"
+            "-DSOURCE=${source}" "-DDIRECTORY=${dir}" "-DSTRICT=${strict}"
+            -P "${scripts}/lorewright_run.cmake"
+    DEPENDS "${source}" wrights::lorewright "$<TARGET_FILE:wrights::lorewright>" "${scripts}/lorewright_run.cmake"
+    COMMENT "lorewright: ${source}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${dir}/encyclopedia.cpp")
+  target_include_directories(${target} PRIVATE "${dir}")
+endfunction()
+
+function(sheetwright_add_tileset target images)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT" "OUTPUT_DIRECTORY;HEADER" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "sheetwright_add_tileset: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  if(NOT "C" IN_LIST languages)
+    message(FATAL_ERROR
+      "sheetwright_add_tileset: the tile arrays are C sources, but this project has not enabled C. "
+      "Declare it with C among its languages, for example project(game C CXX).")
+  endif()
+  get_filename_component(images "${images}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT arg_OUTPUT_DIRECTORY)
+    set(arg_OUTPUT_DIRECTORY tileset)
+  endif()
+  get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  if(NOT arg_HEADER)
+    set(arg_HEADER tileset.h)
+  endif()
+  set(strict OFF)
+  if(arg_STRICT)
+    set(strict ON)
+  endif()
+  get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
+  include("${scripts}/sheetwright_files.cmake")
+
+  set(sheets ${WRIGHTS_TILE_SHEETS})
+  list(TRANSFORM sheets PREPEND "${images}/")
+  set(arrays ${WRIGHTS_TILE_ARRAYS})
+  list(TRANSFORM arrays PREPEND "${dir}/")
+  add_custom_command(
+    OUTPUT ${arrays} "${dir}/${arg_HEADER}"
+    COMMAND "${CMAKE_COMMAND}"
+            "-DSHEETWRIGHT=$<TARGET_FILE:wrights::sheetwright>"
+            "-DIMAGES=${images}" "-DDIRECTORY=${dir}" "-DHEADER=${arg_HEADER}" "-DSTRICT=${strict}"
+            -P "${scripts}/sheetwright_run.cmake"
+    DEPENDS ${sheets} wrights::sheetwright "$<TARGET_FILE:wrights::sheetwright>" "${scripts}/sheetwright_run.cmake"
+    COMMENT "sheetwright: ${images}"
+    VERBATIM)
+  set_source_files_properties(${arrays} PROPERTIES LANGUAGE C)
+  target_sources(${target} PRIVATE ${arrays} "${dir}/${arg_HEADER}")
+  target_include_directories(${target} PRIVATE "${dir}")
+endfunction()
