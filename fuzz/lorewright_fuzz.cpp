@@ -27,13 +27,10 @@ static std::string workdir()
 
 static void forgetModel()
 {
-    while (glb_booklist)
-    {
-        BOOK *next = glb_booklist->next;
-        delete glb_booklist;
-        glb_booklist = next;
-    }
+    store_release();
+    glb_booklist = nullptr;
     glb_lastbook = nullptr;
+    glb_lastfound = nullptr;
     glb_bookindex.clear();
     glb_putbackline = false;
 }

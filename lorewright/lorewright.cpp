@@ -6,72 +6,136 @@
 // compiles them in and so carries its encyclopedia without a loader.
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+// ---------------------------------------------------------------------
+// Where the model lives.  The input is read whole into one buffer and every
+// text that can stays where it lies in it: a line's line end becomes its
+// terminator, and a paragraph is joined in place over its own lines.  What
+// is made anew (keys, names, lines with tabs expanded, paragraphs that
+// outgrow their place) and every node come from large blocks.  All of it
+// lives until the program exits.
+// ---------------------------------------------------------------------
+
+struct STORE
+{
+    char  *input;       // the whole input and a terminator after it
+    size_t inputsize;
+    std::vector<char *> blocks;
+    char  *free;        // the unused rest of the newest block
+    size_t left;
+};
+
+static STORE glb_store;
+static const size_t STORE_BLOCK = 1 << 20;
+
+static bool store_inInput(const char *text)
+{
+    return text >= glb_store.input && text <= glb_store.input + glb_store.inputsize;
+}
+
+static void *store_allocate(size_t bytes)
+{
+    const size_t align = alignof(std::max_align_t);
+    bytes = (bytes + align - 1) / align * align;
+    if (bytes > glb_store.left)
+    {
+        size_t size = bytes > STORE_BLOCK ? bytes : STORE_BLOCK;
+        glb_store.blocks.push_back(static_cast<char *>(malloc(size)));
+        glb_store.free = glb_store.blocks.back();
+        glb_store.left = size;
+    }
+    void *taken = glb_store.free;
+    glb_store.free += bytes;
+    glb_store.left -= bytes;
+    return taken;
+}
+
+static const char *store_copy(const char *text, size_t length)
+{
+    if (length == 0)
+        return "";
+    char *copy = static_cast<char *>(store_allocate(length + 1));
+    memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+// The program leaves the model to its exit; a caller that runs it more
+// than once in one process (the fuzz target) releases it.
+[[maybe_unused]] static void store_release()
+{
+    for (char *block : glb_store.blocks)
+        free(block);
+    free(glb_store.input);
+    glb_store = STORE();
+}
 
 // ---------------------------------------------------------------------
 // Line reader: hands out the source one line at a time, tabs expanded,
 // and can give the last line back once.
 // ---------------------------------------------------------------------
 
-// The input file, read in large chunks.  A line that lies whole in the
-// chunk is handed out where it lies, its line end overwritten by the
-// terminator, so most lines are never copied.
 struct INPUT
 {
-    FILE  *file;
-    char  *chunk;
-    size_t start, end;   // the unread bytes are chunk[start, end)
-    bool   failed;       // a read found nothing left: reading is over
-    bool   readerror;    // the file reported an error rather than its end
+    size_t next;   // where the next line begins in glb_store.input
+    bool   failed; // a read found nothing left: reading is over
 };
 
-static const size_t INPUT_CHUNK = 1 << 20;
-
-static std::string raw_input;       // a line that crossed the end of a chunk
-static std::string tabless_input;   // a line with its tabs expanded
-static const char *glb_line = "";   // the line last handed out
+static std::string tabless_input;      // a line with its tabs expanded
+static const char *glb_line = "";      // the line last handed out
 static bool glb_putbackline = false;   // the next read repeats glb_line
+// Where the last line lies in the input, from its first byte to its
+// terminator: its bytes, once read, may hold what is made of it.
+static char *glb_linestart = nullptr;
+static char *glb_lineend = nullptr;
 
-// Refill the chunk; false at the end of the file or on a read error.
-static bool input_fill(INPUT &in)
-{
-    if (in.readerror)
-        return false;
-    in.start = 0;
-    in.end = fread(in.chunk, 1, INPUT_CHUNK, in.file);
-    if (in.end == 0 && ferror(in.file))
-    {
-        in.readerror = true;
-        in.failed = true;
-    }
-    return in.end > 0;
-}
-
-// Open the source and read its first chunk, so that a directory or an
-// unreadable file is refused before any output is touched.
+// Reads the whole file into glb_store.input: false when it cannot be
+// opened or read (a directory, say), before any output is touched.  A pipe
+// tells no size, so the buffer grows as it fills.
 static bool input_open(INPUT &in, const char *path)
 {
     in = INPUT();
-    in.file = fopen(path, "rb");
-    if (!in.file)
+    FILE *file = fopen(path, "rb");
+    if (!file)
         return false;
-    in.chunk = new char[INPUT_CHUNK];
-    input_fill(in);
-    return !in.readerror;
-}
-
-static void input_close(INPUT &in)
-{
-    if (in.file)
-        fclose(in.file);
-    delete[] in.chunk;
-    in.file = nullptr;
-    in.chunk = nullptr;
+    long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    if (size < 0 || fseek(file, 0, SEEK_SET) != 0)
+        size = 0;
+    // One byte more than the size told, to see the end of a file that grew.
+    size_t capacity = size > 0 ? size_t(size) + 1 : size_t(1) << 16;
+    size_t have = 0;
+    char *text = static_cast<char *>(malloc(capacity + 1));
+    bool readable = text != nullptr;   // a directory claims a size past any memory
+    while (readable)
+    {
+        have += fread(text + have, 1, capacity - have, file);
+        readable = !ferror(file);
+        if (have < capacity)
+            break;
+        capacity *= 2;
+        char *larger = static_cast<char *>(realloc(text, capacity + 1));
+        readable = larger != nullptr;
+        text = larger ? larger : text;
+    }
+    fclose(file);
+    if (!readable)
+    {
+        free(text);
+        return false;
+    }
+    text[have] = 0;
+    glb_store.input = text;
+    glb_store.inputsize = have;
+    return true;
 }
 
 // Expand every tab to the next multiple of 8 columns.  Each byte takes one
@@ -93,40 +157,6 @@ static void killtabs(const char *source, std::string &destination)
     }
 }
 
-// The next line without its line end, as a C string that stays valid
-// until the next read.
-static char *input_readline(INPUT &in, size_t &length)
-{
-    bool crossed = false;   // the line began in an earlier chunk: it is gathered in raw_input
-    for (;;)
-    {
-        if (in.start == in.end && !input_fill(in))
-        {
-            if (!crossed)
-                return nullptr;
-            break;   // a last line without a line end
-        }
-        char *from = in.chunk + in.start;
-        char *lineend = static_cast<char *>(memchr(from, '\n', in.end - in.start));
-        size_t part = lineend ? size_t(lineend - from) : in.end - in.start;
-        in.start += lineend ? part + 1 : part;
-        if (lineend && !crossed)
-        {
-            *lineend = 0;
-            length = part;
-            return from;
-        }
-        if (!crossed)
-            raw_input.clear();
-        raw_input.append(from, part);
-        crossed = true;
-        if (lineend)
-            break;
-    }
-    length = raw_input.size();
-    return &raw_input[0];
-}
-
 static const char *input_getline(INPUT &in)
 {
     if (glb_putbackline)
@@ -134,24 +164,31 @@ static const char *input_getline(INPUT &in)
         glb_putbackline = false;
         return glb_line;
     }
-    size_t length = 0;
-    char *line = input_readline(in, length);
-    if (!line)
+    if (in.next >= glb_store.inputsize)
     {
         // The one empty read after the last line: reading is over.
         in.failed = true;
         glb_line = "";
+        glb_linestart = glb_lineend = nullptr;
         return glb_line;
     }
+    char *line = glb_store.input + in.next;
+    size_t rest = glb_store.inputsize - in.next;
+    char *lineend = static_cast<char *>(memchr(line, '\n', rest));
+    size_t length = lineend ? size_t(lineend - line) : rest;
+    line[length] = 0;
+    in.next += length + 1;
+    glb_linestart = line;
+    glb_lineend = line + length;
     // A CR LF line end, or a CR that ends the file, is a line end too.
     if (length > 0 && line[length - 1] == '\r')
         line[--length] = 0;
+    glb_line = line;
     if (memchr(line, '\t', length))
     {
         killtabs(line, tabless_input);
-        line = &tabless_input[0];
+        glb_line = tabless_input.c_str();
     }
-    glb_line = line;
     return glb_line;
 }
 
@@ -272,29 +309,21 @@ static bool output_close(OUTPUT &out)
 
 struct LINE
 {
-    LINE *next;
-    char *text;
+    LINE       *next;
+    const char *text;
 
-    explicit LINE(const char *text);
-    // Takes a text made with malloc as its own, instead of a copy.
-    struct ADOPT
-    {
-    };
-    LINE(ADOPT, char *text);
-    ~LINE();
+    explicit LINE(const char *text) : next(nullptr), text(text) {}
 };
 
 struct ENTRY
 {
-    LINE  *lines;
-    ENTRY *next;
-    char  *key;
-    char  *name;
-    char  *pending;   // the paragraph being joined (malloc'd); null when none is open
+    LINE       *lines;
+    ENTRY      *next;
+    const char *key;
+    const char *name;
 
     ENTRY(const char *key, const char *name);
-    ~ENTRY();
-    void appendLine(const char *text);
+    void appendLine(const char *text, size_t length);
     void appendText(const char *text);
     void closeParagraph();
     void save(OUTPUT &source, OUTPUT &header) const;
@@ -305,21 +334,27 @@ struct ENTRY
     // The trim in save keeps these two true, so they are mutable.
     mutable LINE *lastLine;   // so that appending costs the same at any length
     mutable size_t lineCount;
+    // The open paragraph.  It is joined over its own lines in the input,
+    // each later line moved up behind it, as long as it fits there (a tab's
+    // expansion can outgrow its place); after that, in glb_joined.
+    bool open;
+    bool inPlace;
+    char *pending;            // in place: the paragraph's first byte
     size_t pendingLength;
-    size_t pendingCapacity;   // grows geometrically: joining stays linear
+    char *base;               // the first byte of its first line: as far back as it may move
+    bool movedBack;           // it has gone from or come back to its place once
     void linkLine(LINE *line);
-    void growPending(const char *text, size_t length);
+    void joinText(const char *separator, const char *text, size_t length);
     size_t trimTrailingEmptyLines() const;
 };
 
 struct BOOK
 {
-    ENTRY *entries;
-    char  *name;
-    BOOK  *next;
+    ENTRY      *entries;
+    const char *name;
+    BOOK       *next;
 
     explicit BOOK(const char *name);
-    ~BOOK();
     static BOOK *getBook(const char *name);
     void appendEntry(ENTRY *entry);
     void save(OUTPUT &source, OUTPUT &header) const;
@@ -332,52 +367,30 @@ struct BOOK
 // the program exits.
 static BOOK *glb_booklist = nullptr;
 static BOOK *glb_lastbook = nullptr;
+static BOOK *glb_lastfound = nullptr;   // consecutive entries mostly share a book
 // Finds a book by name without walking the list, so many books stay cheap.
 static std::unordered_map<std::string, BOOK *> glb_bookindex;
+// The open paragraph, once it no longer fits where it lies.
+static std::string glb_joined;
 
-LINE::LINE(const char *text) : next(nullptr), text(strdup(text)) {}
-
-LINE::LINE(ADOPT, char *text) : next(nullptr), text(text) {}
-
-// Destroying a line or an entry destroys the rest of its chain too: in a
-// loop, so that a long chain cannot exhaust the stack.
-template <typename T>
-static void destroyChain(T *first)
+// Nodes come from the store; none is ever freed on its own.
+template <typename T, typename... ARGUMENTS>
+static T *store_new(ARGUMENTS... arguments)
 {
-    while (first)
-    {
-        T *after = first->next;
-        first->next = nullptr;
-        delete first;
-        first = after;
-    }
-}
-
-LINE::~LINE()
-{
-    free(text);
-    destroyChain(next);
+    return new (store_allocate(sizeof(T))) T(arguments...);
 }
 
 ENTRY::ENTRY(const char *key, const char *name)
-    : lines(nullptr), next(nullptr), key(strdup(key)), name(strdup(name)),
-      pending(nullptr), lastKept(nullptr), keptCount(0), lastLine(nullptr), lineCount(0), pendingLength(0),
-      pendingCapacity(0)
+    : lines(nullptr), next(nullptr), key(key), name(name), lastKept(nullptr), keptCount(0), lastLine(nullptr),
+      lineCount(0), open(false), inPlace(false), pending(nullptr), pendingLength(0), base(nullptr),
+      movedBack(false)
 {
 }
 
-ENTRY::~ENTRY()
+// A text that lies in the input stays there; any other is copied.
+void ENTRY::appendLine(const char *text, size_t length)
 {
-    free(key);
-    free(name);
-    free(pending);
-    destroyChain(lines);
-    destroyChain(next);
-}
-
-void ENTRY::appendLine(const char *text)
-{
-    linkLine(new LINE(text));
+    linkLine(store_new<LINE>(store_inInput(text) ? text : store_copy(text, length)));
 }
 
 void ENTRY::linkLine(LINE *line)
@@ -395,33 +408,58 @@ void ENTRY::linkLine(LINE *line)
     }
 }
 
-void ENTRY::growPending(const char *text, size_t length)
+// Adds the separator and a text, the body of the line last read, to the
+// open paragraph.  In place the paragraph may take every byte from its
+// first line's start to this line's terminator, never a line still to be
+// read: the text itself lies at the end of that span, behind all the
+// paragraph will take.  Otherwise it is joined in glb_joined.
+void ENTRY::joinText(const char *separator, const char *text, size_t length)
 {
-    size_t needed = pendingLength + length + 1;
-    if (needed > pendingCapacity)
+    const size_t separatorlength = strlen(separator);
+    const size_t joinedlength = pendingLength + separatorlength + length;
+    // Back to the start of its first line, where there is room: a paragraph
+    // whose first line had a tab has not, until its second line is read.
+    bool fitsAtBase = base + joinedlength <= glb_lineend;
+    if (inPlace && pending + joinedlength > glb_lineend && fitsAtBase)
     {
-        // realloc: a large paragraph grows where it lies, without a copy.
-        size_t capacity = pendingCapacity * 2 > needed ? pendingCapacity * 2 : needed;
-        if (capacity < 256)
-            capacity = 256;   // room for a few lines before the first growth
-        pending = static_cast<char *>(realloc(pending, capacity));
-        pendingCapacity = capacity;
+        memmove(base, pending, pendingLength);
+        pending = base;
     }
-    memcpy(pending + pendingLength, text, length);
-    pendingLength += length;
-    pending[pendingLength] = 0;
+    else if (!inPlace && !movedBack && fitsAtBase)
+    {
+        memcpy(base, glb_joined.data(), pendingLength);
+        pending = base;
+        inPlace = true;
+        movedBack = true;   // at most once, so no paragraph is copied more than twice
+    }
+    if (inPlace && pending + joinedlength <= glb_lineend)
+    {
+        memcpy(pending + pendingLength, separator, separatorlength);
+        memmove(pending + pendingLength + separatorlength, text, length);
+        pendingLength = joinedlength;
+        pending[pendingLength] = 0;
+        return;
+    }
+    if (inPlace)
+    {
+        glb_joined.assign(pending, pendingLength);
+        inPlace = false;
+        movedBack = true;
+    }
+    glb_joined.append(separator, separatorlength).append(text, length);
+    pendingLength = joinedlength;
 }
 
-// Turn the open paragraph, if any, into a line of its own; the line takes
-// the paragraph's text, trimmed to its length, rather than a copy.
+// Turn the open paragraph, if any, into a line of its own.
 void ENTRY::closeParagraph()
 {
-    if (!pending)
+    if (!open)
         return;
-    linkLine(new LINE(LINE::ADOPT(), static_cast<char *>(realloc(pending, pendingLength + 1))));
-    pending = nullptr;
-    pendingLength = 0;
-    pendingCapacity = 0;
+    if (inPlace)
+        linkLine(store_new<LINE>(pending));
+    else
+        linkLine(store_new<LINE>(store_copy(glb_joined.data(), glb_joined.size())));
+    open = false;
 }
 
 // The paragraph assembler.  A body text of more than 30 bytes is running
@@ -433,51 +471,53 @@ void ENTRY::appendText(const char *text)
     if (length == 0)
     {
         closeParagraph();
-        appendLine("");
+        appendLine("", 0);
         return;
     }
-    if (!pending && length <= 30)
+    if (!open && length <= 30)
     {
-        appendLine(text);   // a paragraph of one short line
+        appendLine(text, length);   // a paragraph of one short line
         return;
     }
-    if (pending)
+    if (!open)
     {
-        char last = pending[pendingLength - 1];
-        if (last == '.' || last == '!' || last == '?')
-            growPending("  ", 2);
-        else if (last != ' ')
-            growPending(" ", 1);
+        // A text with tabs expanded is not the input's own: it starts in
+        // glb_joined.
+        open = true;
+        inPlace = store_inInput(text);
+        pending = glb_linestart + (text - glb_line);   // in place: text itself, writable
+        pendingLength = length;
+        base = glb_linestart;
+        movedBack = false;
+        if (!inPlace)
+            glb_joined.assign(text, length);
     }
-    growPending(text, length);
+    else
+    {
+        char last = inPlace ? pending[pendingLength - 1] : glb_joined.back();
+        joinText(last == '.' || last == '!' || last == '?' ? "  " : last == ' ' ? "" : " ", text, length);
+    }
     if (length <= 30)
         closeParagraph();
 }
 
-BOOK::BOOK(const char *name)
-    : entries(nullptr), name(strdup(name)), next(nullptr), lastEntry(nullptr)
-{
-}
-
-BOOK::~BOOK()
-{
-    free(name);
-    destroyChain(entries);
-}
+BOOK::BOOK(const char *name) : entries(nullptr), name(name), next(nullptr), lastEntry(nullptr) {}
 
 BOOK *BOOK::getBook(const char *name)
 {
+    if (glb_lastfound && strcmp(glb_lastfound->name, name) == 0)
+        return glb_lastfound;
     auto found = glb_bookindex.find(name);
     if (found != glb_bookindex.end())
-        return found->second;
-    BOOK *book = new BOOK(name);
+        return glb_lastfound = found->second;
+    BOOK *book = store_new<BOOK>(store_copy(name, strlen(name)));
     if (glb_lastbook)
         glb_lastbook->next = book;
     else
         glb_booklist = book;
     glb_lastbook = book;
     glb_bookindex.emplace(name, book);
-    return book;
+    return glb_lastfound = book;
 }
 
 void BOOK::appendEntry(ENTRY *entry)
@@ -568,7 +608,8 @@ static void parseEncyclopedia(INPUT &in)
             fputs(line, stderr);
             continue;
         }
-        ENTRY *entry = new ENTRY(title.key.c_str(), title.name.c_str());
+        ENTRY *entry = store_new<ENTRY>(store_copy(title.key.data(), title.key.size()),
+                                        store_copy(title.name.data(), title.name.size()));
         BOOK::getBook(title.book.c_str())->appendEntry(entry);
         parseBody(in, *entry);
     }
@@ -654,7 +695,6 @@ size_t ENTRY::trimTrailingEmptyLines() const
 {
     if (!lastKept)
         return 0;
-    delete lastKept->next;
     lastKept->next = nullptr;
     lastLine = lastKept;
     lineCount = keptCount;
@@ -771,18 +811,18 @@ int main(int argc, char **argv)
     std::string headername = derivedName(inputname, ".h");
     std::string sourcename = derivedName(inputname, ".cpp");
 
+    // The input is read whole first, so a read error leaves the outputs
+    // untouched.
     INPUT in;
     if (!input_open(in, inputname))
     {
         fprintf(stderr, CANNOT_READ, inputname);
-        input_close(in);
         return -1;
     }
     for (const std::string *output : {&sourcename, &headername})
         if (isTheInput(inputname, *output))
         {
             fprintf(stderr, IS_THE_INPUT, output->c_str());
-            input_close(in);
             return output == &sourcename ? -2 : -3;
         }
     OUTPUT source, header;
@@ -793,7 +833,6 @@ int main(int argc, char **argv)
         fprintf(stderr, CANNOT_OPEN, (sourceopen ? headername : sourcename).c_str());
         output_close(header);
         output_close(source);
-        input_close(in);
         return sourceopen ? -3 : -2;
     }
 
@@ -803,19 +842,10 @@ int main(int argc, char **argv)
     output_text(header, HEADER_DECLARATIONS);
 
     parseEncyclopedia(in);
-    bool readfailed = in.readerror;
-    if (!readfailed)
-        writeTables(source, header);
+    writeTables(source, header);
 
     bool headerwritten = output_close(header);
     bool sourcewritten = output_close(source);
-    input_close(in);
-
-    if (readfailed)
-    {
-        fprintf(stderr, CANNOT_READ, inputname);
-        return -1;
-    }
     if (!sourcewritten)
     {
         fprintf(stderr, CANNOT_WRITE, sourcename.c_str());

@@ -294,6 +294,87 @@ TEST_F(Lorewright, JoinsBodyLinesIntoParagraphs)
     }
 }
 
+// The paragraph rules, told plainly, for texts already without their indent.
+std::vector<std::string> joinedParagraphs(const std::vector<std::string> &texts)
+{
+    std::vector<std::string> lines;
+    std::string pending;
+    bool open = false;
+    for (const std::string &text : texts)
+    {
+        if (text.empty())
+        {
+            if (open)
+                lines.push_back(pending);
+            open = false;
+            lines.push_back("");
+            continue;
+        }
+        if (!open && text.size() <= 30)
+        {
+            lines.push_back(text);
+            continue;
+        }
+        if (open)
+        {
+            char last = pending.back();
+            pending += last == '.' || last == '!' || last == '?' ? "  " : last == ' ' ? "" : " ";
+            pending += text;
+        }
+        else
+            pending = text;
+        open = true;
+        if (text.size() <= 30)
+        {
+            lines.push_back(pending);
+            open = false;
+        }
+    }
+    if (open)
+        lines.push_back(pending);
+    while (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+TEST_F(Lorewright, JoinsParagraphsOfTabbedAndSpacedLinesAlike)
+{
+    // Lines indented by four spaces or by a tab (whose body then keeps four
+    // spaces), with tabs inside and CR LF ends, in every mix: each paragraph
+    // must come out as the rules say, whatever room its lines leave.
+    uint32_t seed = 7;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 200; round++)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string text = "B::K - N\n";
+        std::vector<std::string> bodies;
+        for (int line = 0, lines = 1 + next() % 12; line < lines; line++)
+        {
+            std::string body;
+            for (int length = next() % 45; int(body.size()) < length;)
+                body += "ab.\t x!"[next() % 7];
+            bool tabbed = next() % 2;
+            std::string raw = body.empty() && next() % 2 ? "" : (tabbed ? "\t" : "    ") + body;
+            text += raw + (next() % 3 ? "\n" : "\r\n");
+            // What the reader makes of the line: tabs expanded, the indent gone.
+            std::string expanded;
+            for (char c : raw)
+                expanded += c == '\t' ? std::string(8 - expanded.size() % 8, ' ') : std::string(1, c);
+            bodies.push_back(expanded.find_first_not_of(' ') == std::string::npos ? "" : expanded.substr(4));
+        }
+        std::vector<std::string> expected;
+        for (const std::string &line : joinedParagraphs(bodies))
+        {
+            std::string literal = "\"";
+            for (char c : line)
+                literal += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+            expected.push_back(literal + "\"");
+        }
+        EXPECT_EQ(firstEntryLines(text), expected) << text;
+    }
+}
+
 TEST_F(Lorewright, KeepsAParagraphStillOpenWhenItsBodyEnds)
 {
     const std::string run31 = repeat('r', 31);
