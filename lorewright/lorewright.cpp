@@ -619,21 +619,29 @@ static void parseEncyclopedia(INPUT &in)
 // Generated header and source.
 // ---------------------------------------------------------------------
 
+// Writes the text with every byte of `specials` replaced by the escape
+// that stands at the same place in `escapes`.
+static void writeEscaped(OUTPUT &out, const char *text, const char *specials, const char *const escapes[])
+{
+    for (;;)
+    {
+        size_t plain = strcspn(text, specials);
+        output_write(out, text, plain);
+        text += plain;
+        if (*text == 0)
+            break;
+        output_text(out, escapes[strchr(specials, *text) - specials]);
+        text++;
+    }
+}
+
 // A name in the banner's comment, with any line feed or carriage return
 // written as \n or \r: a raw one would end the comment and turn the rest of
 // the name into code.
 static void writeCommentText(OUTPUT &out, const char *text)
 {
-    for (;;)
-    {
-        size_t plain = strcspn(text, "\n\r");
-        output_write(out, text, plain);
-        text += plain;
-        if (*text == 0)
-            break;
-        output_text(out, *text == '\n' ? "\\n" : "\\r");
-        text++;
-    }
+    static const char *const ESCAPES[] = {"\\n", "\\r"};
+    writeEscaped(out, text, "\n\r", ESCAPES);
 }
 
 static void writeBanner(OUTPUT &out, const char *filename, const char *invocation)
@@ -675,18 +683,10 @@ static const char HEADER_DECLARATIONS[] =
 // One string literal.  A CR is escaped too: a raw one would not compile.
 static void writeQuotedString(OUTPUT &out, const char *text)
 {
-    output_text(out, "\"");
-    for (;;)
-    {
-        size_t plain = strcspn(text, "\"\\\r");
-        output_write(out, text, plain);
-        text += plain;
-        if (*text == 0)
-            break;
-        output_text(out, *text == '"' ? "\\\"" : *text == '\\' ? "\\\\" : "\\r");
-        text++;
-    }
-    output_text(out, "\"");
+    static const char *const ESCAPES[] = {"\\\"", "\\\\", "\\r"};
+    output_write(out, "\"", 1);
+    writeEscaped(out, text, "\"\\\r", ESCAPES);
+    output_write(out, "\"", 1);
 }
 
 // Blank lines at the end of an entry say nothing; a sole line stays.

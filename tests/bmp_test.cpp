@@ -57,6 +57,24 @@ class BmpLoad : public TempDirTest
         return result;
     }
     std::string path() const { return (dir / "image.bmp").string(); }
+
+    // The file is refused with `message` (%s standing for its name), and
+    // width and height keep their old values.
+    void expectRefused(const char *what, const std::string &bytes, std::string message)
+    {
+        SCOPED_TRACE(what);
+        width = 123;
+        height = 456;
+        bool refused = false;
+        load(bytes, &refused);
+        EXPECT_TRUE(refused);
+        size_t at = message.find("%s");
+        if (at != std::string::npos)
+            message.replace(at, 2, path());
+        EXPECT_EQ(printed, message);
+        EXPECT_EQ(width, 123);
+        EXPECT_EQ(height, 456);
+    }
 };
 
 TEST_F(BmpLoad, ReadsTheSmallestExampleBottomUp)
@@ -248,21 +266,7 @@ TEST_F(BmpLoad, RefusesFilesItCannotReadWithTheirReason)
         {"a header size past the file", withField(good, 14, 0xFFFFFFF0), "%s is truncated.\n"},
     };
     for (const Refusal &c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        width = 123;
-        height = 456;
-        bool refused = false;
-        load(c.bytes, &refused);
-        EXPECT_TRUE(refused);
-        std::string message = c.message;
-        size_t at = message.find("%s");
-        if (at != std::string::npos)
-            message.replace(at, 2, path());
-        EXPECT_EQ(printed, message);
-        EXPECT_EQ(width, 123);
-        EXPECT_EQ(height, 456);
-    }
+        expectRefused(c.what, c.bytes, c.message);
 }
 
 TEST_F(BmpLoad, AcceptsAFileWithoutThePaddingAfterItsLastRow)
@@ -309,33 +313,14 @@ TEST_F(BmpLoad, ReadsOs2Headers)
     shortIndexed.headerSize = 16;   // no colour count: 256 entries
     EXPECT_EQ(load(shortIndexed.bytes()), load(indexed(0, 256).bytes()));
 
-    struct
-    {
-        const char *what;
-        std::string bytes;
-        std::string message;
-    } refusals[] = {
+    const Refusal refusals[] = {
         {"OS/2 1.x cut inside its header", os2.bytes().substr(0, 25), "%s is truncated.\n"},
         {"OS/2 2.x cut inside its header", withField(reference.bytes(), 14, 20).substr(0, 33), "%s is truncated.\n"},
         {"OS/2 1.x at 32 bits", withField(os2.bytes(), 24, 32, 2), "Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
         {"OS/2 1.x table cut short", os2Full.bytes().substr(0, 26 + 3 * 100), "%s is truncated.\n"},
     };
-    for (const auto &c : refusals)
-    {
-        SCOPED_TRACE(c.what);
-        width = 123;
-        height = 456;
-        bool refused = false;
-        load(c.bytes, &refused);
-        EXPECT_TRUE(refused);
-        std::string message = c.message;
-        size_t at = message.find("%s");
-        if (at != std::string::npos)
-            message.replace(at, 2, path());
-        EXPECT_EQ(printed, message);
-        EXPECT_EQ(width, 123);
-        EXPECT_EQ(height, 456);
-    }
+    for (const Refusal &c : refusals)
+        expectRefused(c.what, c.bytes, c.message);
 }
 
 // A 5 x 3 RLE8 picture whose table entry i packs to i + 1, so a pixel the
@@ -398,12 +383,7 @@ TEST_F(BmpLoad, RefusesCorruptOrTruncatedRle8)
     const std::string truncated = "%s is truncated.\n";
     Bitmap topDown = rle8(bytes("\5\1\0\1", 4));
     topDown.topDown = true;
-    const struct
-    {
-        const char *what;
-        std::string bytes;
-        std::string message;
-    } cases[] = {
+    const Refusal cases[] = {
         {"a run past the row's padding", rle8(bytes("\x09\1\0\1", 4)).bytes(), corrupt},
         {"a run that passes the end of the row after others", rle8(bytes("\5\1\4\1\0\1", 6)).bytes(), corrupt},
         {"a literal past the row's padding", rle8(bytes("\0\x09\1\1\1\1\1\1\1\1\1\0\0\1", 14)).bytes(), corrupt},
@@ -420,20 +400,8 @@ TEST_F(BmpLoad, RefusesCorruptOrTruncatedRle8)
          truncated},
         {"a colour table cut short", rle8(bytes("\5\1\0\1", 4)).bytes().substr(0, 54 + 4 * 5), truncated},
     };
-    for (const auto &c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        width = 123;
-        height = 456;
-        bool refused = false;
-        load(c.bytes, &refused);
-        EXPECT_TRUE(refused);
-        std::string message = c.message;
-        message.replace(message.find("%s"), 2, path());
-        EXPECT_EQ(printed, message);
-        EXPECT_EQ(width, 123);
-        EXPECT_EQ(height, 456);
-    }
+    for (const Refusal &c : cases)
+        expectRefused(c.what, c.bytes, c.message);
 }
 
 TEST_F(BmpLoad, TellsAMissingFileOnlyWhenNotQuiet)
