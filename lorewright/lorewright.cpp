@@ -107,14 +107,25 @@ static bool input_open(INPUT &in, const char *path)
     FILE *file = fopen(path, "rb");
     if (!file)
         return false;
+    // A directory opens, and claims a size past any memory, but cannot be
+    // read.
+    int first = getc(file);
+    if (first == EOF && ferror(file))
+    {
+        fclose(file);
+        return false;
+    }
+    ungetc(first, file);
     long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
     if (size < 0 || fseek(file, 0, SEEK_SET) != 0)
         size = 0;
-    // One byte more than the size told, to see the end of a file that grew.
-    size_t capacity = size > 0 ? size_t(size) + 1 : size_t(1) << 16;
+    // One byte more than the size told, to see the end of a file that grew;
+    // past a gigabyte the buffer grows as it fills, whatever the size said.
+    const size_t GIGABYTE = size_t(1) << 30;
+    size_t capacity = size <= 0 ? size_t(1) << 16 : size_t(size) < GIGABYTE ? size_t(size) + 1 : GIGABYTE;
     size_t have = 0;
     char *text = static_cast<char *>(malloc(capacity + 1));
-    bool readable = text != nullptr;   // a directory claims a size past any memory
+    bool readable = text != nullptr;
     while (readable)
     {
         have += fread(text + have, 1, capacity - have, file);

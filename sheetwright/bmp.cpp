@@ -4,10 +4,14 @@
 #include "bmp.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <thread>
 #include <vector>
 
 // ---------------------------------------------------------------------
@@ -27,6 +31,28 @@ static unsigned read16le(const unsigned char *p)
 static uint32_t read32le(const unsigned char *p)
 {
     return read16le(p) | static_cast<uint32_t>(read16le(p + 2)) << 16;
+}
+
+// What a load has to say is gathered, not printed, so that the run can
+// load its images side by side and still tell everything in order.
+static void say(std::string &said, const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    char line[512];
+    va_list again;
+    va_copy(again, arguments);
+    int length = vsnprintf(line, sizeof line, format, arguments);
+    if (length >= int(sizeof line))
+    {
+        std::vector<char> longer(size_t(length) + 1);
+        vsnprintf(longer.data(), longer.size(), format, again);
+        said.append(longer.data(), size_t(length));
+    }
+    else if (length > 0)
+        said.append(line, size_t(length));
+    va_end(again);
+    va_end(arguments);
 }
 
 // Where the decoder takes a file's bytes from: the open file itself, read
@@ -74,9 +100,9 @@ static bool readWholeFile(FILE *file, std::vector<unsigned char> &bytes)
     return !ferror(file);
 }
 
-static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height);
+static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said);
 
-unsigned short *bmp_load(const char *filename, int &width, int &height, bool quiet)
+static unsigned short *loadImage(const char *filename, int &width, int &height, bool quiet, std::string &said)
 {
     FILE *file = fopen(filename, "rb");
     BMPSOURCE source = {};
@@ -104,18 +130,29 @@ unsigned short *bmp_load(const char *filename, int &width, int &height, bool qui
     }
     unsigned short *pixels = nullptr;
     if (readable)
-        pixels = decode(source, filename, width, height);
+        pixels = decode(source, filename, width, height, said);
     else if (!quiet)
-        printf("Failure to open %s\n", filename);
+        say(said, "Failure to open %s\n", filename);
     if (file)
         fclose(file);
+    return pixels;
+}
+
+unsigned short *bmp_load(const char *filename, int &width, int &height, bool quiet)
+{
+    std::string said;
+    unsigned short *pixels = loadImage(filename, width, height, quiet, said);
+    fputs(said.c_str(), stdout);
     return pixels;
 }
 
 unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height)
 {
     BMPSOURCE source = {file, nullptr, size, 0};
-    return decode(source, filename, width, height);
+    std::string said;
+    unsigned short *pixels = decode(source, filename, width, height, said);
+    fputs(said.c_str(), stdout);
+    return pixels;
 }
 
 // What a file says of itself, from either header layout.  A field that its
@@ -334,52 +371,52 @@ static const char *readRle8Rows(BMPSOURCE &source, uint64_t pixelstart, const un
     }
 }
 
-static unsigned short *refuse(const char *message, const char *filename)
+static unsigned short *refuse(const char *message, const char *filename, std::string &said)
 {
-    printf(message, filename);
+    say(said, message, filename);
     return nullptr;
 }
 
 // The one place that decides whether a file is acceptable.  Every size is
 // checked in 64-bit arithmetic against the bytes the file holds before the
 // result is allocated.
-static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height)
+static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said)
 {
     BMPHEADER header;
     if (const char *problem = readHeader(source, header))
-        return refuse(problem, filename);
+        return refuse(problem, filename, said);
     if (header.bits != 8 && header.bits != 24)
     {
-        printf(UNSUPPORTED_DEPTH, header.bits);
+        say(said, UNSUPPORTED_DEPTH, header.bits);
         return nullptr;
     }
     const bool rle8 = header.compression == COMPRESSION_RLE8 && header.bits == 8;
     if (header.compression != COMPRESSION_NONE && !rle8)
-        return refuse(COMPRESSED, filename);
+        return refuse(COMPRESSED, filename, said);
     // A negative height marks rows stored top-down.  The result must stay
     // below 2^32 bytes, so its element count fits an int.
     const bool topdown = header.height < 0;
     const uint64_t columns = header.width < 0 ? 0 : uint64_t(header.width);
     const uint64_t rows = uint64_t(topdown ? -header.height : header.height);
     if (header.width < 0 || header.height == INT32_MIN || columns * rows * 2 > UINT32_MAX)
-        return refuse(UNSUPPORTED_SIZE, filename);
+        return refuse(UNSUPPORTED_SIZE, filename, said);
     // Compressed rows always run bottom-up.
     if (rle8 && topdown)
-        return refuse(CORRUPT, filename);
+        return refuse(CORRUPT, filename, said);
 
     unsigned short table[256];
     uint64_t pixelstart = 0;
     if (const char *problem = readColourTable(source, header, table, pixelstart))
-        return refuse(problem, filename);
+        return refuse(problem, filename, said);
     // What the file must hold is known before the result is allocated; any
     // compressed row takes at least one two-byte code.
     const uint64_t pixelbytes = rle8 ? (rows > 0 ? 2 : 0) : rawLayout(header.bits, columns, rows).pixelbytes;
     if (pixelbytes > 0 && (pixelstart > source.size || pixelbytes > source.size - pixelstart))
-        return refuse(TRUNCATED, filename);
+        return refuse(TRUNCATED, filename, said);
 
     unsigned short *pixels = new (std::nothrow) unsigned short[columns * rows];
     if (!pixels)
-        return refuse(UNSUPPORTED_SIZE, filename);
+        return refuse(UNSUPPORTED_SIZE, filename, said);
     if (rle8)
         std::fill(pixels, pixels + columns * rows, 0);
     const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels)
@@ -387,7 +424,7 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
     if (problem)
     {
         delete[] pixels;
-        return refuse(problem, filename);
+        return refuse(problem, filename, said);
     }
     width = static_cast<int>(columns);
     height = static_cast<int>(rows);
@@ -445,21 +482,24 @@ static char *formatValue(char *to, unsigned short value)
 }
 
 // Values are formatted a line at a time into a large buffer that is
-// written in blocks.
+// written in blocks.  The buffer is the caller's own, so that files can be
+// written side by side.
 template <typename T>
 static bool writeValues(FILE *out, const ARRAYFORM &form, const T *data, int count)
 {
     const size_t separatorlength = strlen(form.separator);
-    static char buffer[1 << 18];
+    const size_t buffersize = 1 << 18;
     const size_t longestline = 16 * 8;
-    char *end = buffer;
+    std::vector<char> buffer(buffersize);
+    char *const start = buffer.data();
+    char *end = start;
     for (int first = 0; first < count; first += form.perline)
     {
-        if (size_t(end - buffer) > sizeof buffer - longestline)
+        if (size_t(end - start) > buffersize - longestline)
         {
-            if (fwrite(buffer, 1, end - buffer, out) != size_t(end - buffer))
+            if (fwrite(start, 1, end - start, out) != size_t(end - start))
                 return false;
-            end = buffer;
+            end = start;
         }
         int last = first + form.perline < count ? first + form.perline : count;
         for (int i = first; i < last; i++)
@@ -474,39 +514,40 @@ static bool writeValues(FILE *out, const ARRAYFORM &form, const T *data, int cou
         if (last - first == form.perline)
             *end++ = '\n';
     }
-    return fwrite(buffer, 1, end - buffer, out) == size_t(end - buffer);
+    return fwrite(start, 1, end - start, out) == size_t(end - start);
 }
 
+static const char CANNOT_WRITE[] = "Failure to write to %s\n";
+
+// False when the file could not be opened or written whole.
 template <typename T>
-static void writeArray(const char *filename, const char *arrayname, const ARRAYFORM &form, const T *data, int count)
+static bool writeArray(const char *filename, const char *arrayname, const ARRAYFORM &form, const T *data, int count)
 {
     if (count < 0)
         count = 0;
     // Binary, so every line ends in a single line feed on every platform.
     FILE *out = fopen(filename, "wb");
     if (!out)
-    {
-        printf("Failure to write to %s\n", filename);
-        return;
-    }
+        return false;
     fprintf(out, "const %s %s[%d] = {\n", form.type, arrayname, count);
     bool written = writeValues(out, form, data, count);
     if (count % form.perline != 0)
         fputc('\n', out);
     fputs("};\n", out);
     written = !ferror(out) && written;
-    if (fclose(out) != 0 || !written)
-        printf("Failure to write to %s\n", filename);
+    return fclose(out) == 0 && written;
 }
 
 void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count)
 {
-    writeArray(filename, arrayname, BYTE_FORM, data, count);
+    if (!writeArray(filename, arrayname, BYTE_FORM, data, count))
+        printf(CANNOT_WRITE, filename);
 }
 
 void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count)
 {
-    writeArray(filename, arrayname, SHORT_FORM, data, count);
+    if (!writeArray(filename, arrayname, SHORT_FORM, data, count))
+        printf(CANNOT_WRITE, filename);
 }
 
 // ---------------------------------------------------------------------
@@ -613,9 +654,32 @@ unsigned char *tiles_slice16(const unsigned short *pixels, int width, int height
 // Conversion run
 // ---------------------------------------------------------------------
 
+// Runs job(i) for every i below `count`, on as many threads as the machine
+// has.  Jobs print nothing: what they have to say is told afterwards, in
+// the order the run has always told it.
+template <typename JOB>
+static void runJobs(size_t count, const JOB &job)
+{
+    std::atomic<size_t> next(0);
+    auto worker = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            job(i);
+    };
+    size_t threads = std::thread::hardware_concurrency();
+    threads = threads < 1 ? 1 : threads > count ? count : threads;
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; t++)
+        helpers.emplace_back(worker);
+    worker();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
 static const char *const ALPHABETS[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow", "alphabet_light",
                                         "alphabet_heavy"};
 static const int ALPHABET_COUNT = 5;
+static const char *const OTHER_SHEETS[] = {"dungeon16.bmp", "mini16.bmp", "minif16.bmp", "sprite16.bmp"};
+static const int SHEET_COUNT = ALPHABET_COUNT + 4;
 
 static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
 static const unsigned short SPRITE_RESERVED[] = {0x0000};
@@ -630,19 +694,13 @@ struct SIZEGROUP
     bool mixed;
 };
 
-static unsigned short *loadIntoGroup(const char *filename, SIZEGROUP &group)
+static void addToGroup(SIZEGROUP &group, int width, int height)
 {
-    int width = 0;
-    int height = 0;
-    unsigned short *pixels = bmp_load(filename, width, height, true);
-    if (!pixels)
-        return nullptr;
     if (group.loaded && (width != group.width || height != group.height))
         group.mixed = true;
     group.width = width;
     group.height = height;
     group.loaded = true;
-    return pixels;
 }
 
 // Only the width must match exactly; any height from the minimum up will do.
@@ -665,39 +723,41 @@ struct SHEETS
     SIZEGROUP alphabet, dungeon, mini, sprite;
 };
 
-// Alphabets are reported as they load, the other four after all loads.
+// The nine images load side by side; then, in load order, each one's
+// reader messages are told and its size joins its group.  Alphabets are
+// reported as they come, the other four after all of them.
 static bool loadSheets(SHEETS &sheets)
 {
-    bool loaded = true;
-    char filename[64];
+    unsigned short **const pixels[SHEET_COUNT] = {&sheets.alphabets[0], &sheets.alphabets[1], &sheets.alphabets[2],
+                                                  &sheets.alphabets[3], &sheets.alphabets[4], &sheets.dungeon16,
+                                                  &sheets.mini16,       &sheets.minif16,      &sheets.sprite16};
+    SIZEGROUP *const groups[SHEET_COUNT] = {&sheets.alphabet, &sheets.alphabet, &sheets.alphabet,
+                                            &sheets.alphabet, &sheets.alphabet, &sheets.dungeon,
+                                            &sheets.mini,     &sheets.mini,     &sheets.sprite};
+    std::string filenames[SHEET_COUNT], said[SHEET_COUNT];
+    int widths[SHEET_COUNT] = {}, heights[SHEET_COUNT] = {};
     for (int i = 0; i < ALPHABET_COUNT; i++)
+        filenames[i] = std::string(ALPHABETS[i]) + ".bmp";
+    for (int i = ALPHABET_COUNT; i < SHEET_COUNT; i++)
+        filenames[i] = OTHER_SHEETS[i - ALPHABET_COUNT];
+    runJobs(SHEET_COUNT, [&](size_t i) {
+        *pixels[i] = loadImage(filenames[i].c_str(), widths[i], heights[i], true, said[i]);
+    });
+
+    bool loaded = true;
+    for (int i = 0; i < SHEET_COUNT; i++)
     {
-        snprintf(filename, sizeof filename, "%s.bmp", ALPHABETS[i]);
-        sheets.alphabets[i] = loadIntoGroup(filename, sheets.alphabet);
-        if (!sheets.alphabets[i])
-        {
-            printf("Failed to load %s\n", filename);
-            loaded = false;
-        }
+        fputs(said[i].c_str(), stdout);
+        if (*pixels[i])
+            addToGroup(*groups[i], widths[i], heights[i]);
+        else if (i < ALPHABET_COUNT)
+            printf("Failed to load %s\n", filenames[i].c_str());
     }
-    sheets.dungeon16 = loadIntoGroup("dungeon16.bmp", sheets.dungeon);
-    sheets.mini16 = loadIntoGroup("mini16.bmp", sheets.mini);
-    sheets.minif16 = loadIntoGroup("minif16.bmp", sheets.mini);
-    sheets.sprite16 = loadIntoGroup("sprite16.bmp", sheets.sprite);
-    const struct
-    {
-        const unsigned short *pixels;
-        const char *filename;
-    } others[] = {{sheets.dungeon16, "dungeon16.bmp"},
-                  {sheets.mini16, "mini16.bmp"},
-                  {sheets.minif16, "minif16.bmp"},
-                  {sheets.sprite16, "sprite16.bmp"}};
-    for (const auto &sheet : others)
-        if (!sheet.pixels)
-        {
-            printf("Failed to load %s\n", sheet.filename);
-            loaded = false;
-        }
+    for (int i = ALPHABET_COUNT; i < SHEET_COUNT; i++)
+        if (!*pixels[i])
+            printf("Failed to load %s\n", filenames[i].c_str());
+    for (int i = 0; i < SHEET_COUNT; i++)
+        loaded = loaded && *pixels[i];
     return loaded;
 }
 
@@ -767,13 +827,30 @@ int bmp_convertTileset()
     palette_addPixels(colourmap, master, sheets.dungeon16, area(sheets.dungeon));
     palette_finish(master, "%d colours lost in truncation to 256 palette.\n");
 
+    // The cuts through the master mapping run side by side, the largest
+    // first.
     const SIZEGROUP &alphabet = sheets.alphabet, &dungeon = sheets.dungeon, &mini = sheets.mini;
     unsigned char *alphabetTiles[ALPHABET_COUNT];
-    for (int i = 0; i < ALPHABET_COUNT; i++)
-        alphabetTiles[i] = tiles_slice8(sheets.alphabets[i], alphabet.width, alphabet.height, colourmap);
-    unsigned char *dungeonTiles = tiles_slice16(sheets.dungeon16, dungeon.width, dungeon.height, colourmap);
-    unsigned char *miniTiles = tiles_slice16(sheets.mini16, mini.width, mini.height, colourmap);
-    unsigned char *minifTiles = tiles_slice16(sheets.minif16, mini.width, mini.height, colourmap);
+    unsigned char *dungeonTiles, *miniTiles, *minifTiles;
+    const struct
+    {
+        unsigned char **tiles;
+        const unsigned short *pixels;
+        const SIZEGROUP &group;
+        unsigned char *(*slice)(const unsigned short *, int, int, const short *);
+    } cuts[] = {
+        {&dungeonTiles, sheets.dungeon16, dungeon, tiles_slice16},
+        {&miniTiles, sheets.mini16, mini, tiles_slice16},
+        {&minifTiles, sheets.minif16, mini, tiles_slice16},
+        {&alphabetTiles[0], sheets.alphabets[0], alphabet, tiles_slice8},
+        {&alphabetTiles[1], sheets.alphabets[1], alphabet, tiles_slice8},
+        {&alphabetTiles[2], sheets.alphabets[2], alphabet, tiles_slice8},
+        {&alphabetTiles[3], sheets.alphabets[3], alphabet, tiles_slice8},
+        {&alphabetTiles[4], sheets.alphabets[4], alphabet, tiles_slice8},
+    };
+    runJobs(sizeof cuts / sizeof cuts[0], [&](size_t i) {
+        *cuts[i].tiles = cuts[i].slice(cuts[i].pixels, cuts[i].group.width, cuts[i].group.height, colourmap);
+    });
 
     // The sprite palette refills the colour map, so it comes after every
     // cut that uses the master mapping.
@@ -787,20 +864,47 @@ int bmp_convertTileset()
     freeSheets(sheets);
     delete[] colourmap;
 
-    char filename[64];
-    char arrayname[64];
-    saveToC("master.pal.c", "master_Palette", master.colours, 256);
-    saveToC("dungeon16_16.c", "dungeon16_Tiles", dungeonTiles, static_cast<int>(area(dungeon)));
-    saveToC("mini16_16.c", "mini16_Tiles", miniTiles, static_cast<int>(area(mini)));
-    saveToC("minif16_16.c", "minif16_Tiles", minifTiles, static_cast<int>(area(mini)));
-    for (int i = 0; i < ALPHABET_COUNT; i++)
+    // The eleven files are written side by side, the largest first, and
+    // any that failed is told in the order of writing.
+    struct ARRAYFILE
     {
-        snprintf(filename, sizeof filename, "%s_8.c", ALPHABETS[i]);
-        snprintf(arrayname, sizeof arrayname, "%s_Tiles", ALPHABETS[i]);
-        saveToC(filename, arrayname, alphabetTiles[i], static_cast<int>(area(alphabet)));
-    }
-    saveToC("sprite16_16.c", "sprite16_Tiles", spriteTiles, static_cast<int>(area(sprite)));
-    saveToC("sprite.pal.c", "sprite_Palette", spritePalette.colours, 256);
+        std::string filename, arrayname;
+        const unsigned char *tiles;
+        const unsigned short *colours;
+        int count;
+        bool written;
+    };
+    ARRAYFILE files[] = {
+        {"master.pal.c", "master_Palette", nullptr, master.colours, 256, false},
+        {"dungeon16_16.c", "dungeon16_Tiles", dungeonTiles, nullptr, static_cast<int>(area(dungeon)), false},
+        {"mini16_16.c", "mini16_Tiles", miniTiles, nullptr, static_cast<int>(area(mini)), false},
+        {"minif16_16.c", "minif16_Tiles", minifTiles, nullptr, static_cast<int>(area(mini)), false},
+        {"", "", nullptr, nullptr, 0, false},
+        {"", "", nullptr, nullptr, 0, false},
+        {"", "", nullptr, nullptr, 0, false},
+        {"", "", nullptr, nullptr, 0, false},
+        {"", "", nullptr, nullptr, 0, false},
+        {"sprite16_16.c", "sprite16_Tiles", spriteTiles, nullptr, static_cast<int>(area(sprite)), false},
+        {"sprite.pal.c", "sprite_Palette", nullptr, spritePalette.colours, 256, false},
+    };
+    for (int i = 0; i < ALPHABET_COUNT; i++)
+        files[4 + i] = {std::string(ALPHABETS[i]) + "_8.c", std::string(ALPHABETS[i]) + "_Tiles", alphabetTiles[i],
+                        nullptr, static_cast<int>(area(alphabet)), false};
+    const size_t FILE_COUNT = sizeof files / sizeof files[0];
+    size_t largestFirst[FILE_COUNT];
+    for (size_t i = 0; i < FILE_COUNT; i++)
+        largestFirst[i] = i;
+    std::stable_sort(largestFirst, largestFirst + FILE_COUNT,
+                     [&](size_t a, size_t b) { return files[a].count > files[b].count; });
+    runJobs(FILE_COUNT, [&](size_t job) {
+        ARRAYFILE &file = files[largestFirst[job]];
+        const char *filename = file.filename.c_str(), *arrayname = file.arrayname.c_str();
+        file.written = file.tiles ? writeArray(filename, arrayname, BYTE_FORM, file.tiles, file.count)
+                                  : writeArray(filename, arrayname, SHORT_FORM, file.colours, file.count);
+    });
+    for (const ARRAYFILE &file : files)
+        if (!file.written)
+            printf(CANNOT_WRITE, file.filename.c_str());
 
     for (unsigned char *tiles : alphabetTiles)
         delete[] tiles;

@@ -142,21 +142,26 @@ TEST_F(Sheetwright, WritesTilesThatRebuildEveryImage)
     }
 }
 
-TEST_F(Sheetwright, WritesTheElevenFilesInTheirOrder)
+TEST_F(Sheetwright, TellsTheElevenFilesInTheirOrder)
 {
+    // The files may be written side by side, but a file that cannot be
+    // written is told in the order of writing: here, all of them.
     writeImages();
-    convert();
     const char *order[] = {"master.pal.c",      "dungeon16_16.c",     "mini16_16.c",       "minif16_16.c",
                            "alphabet_classic_8.c", "alphabet_brass_8.c", "alphabet_shadow_8.c", "alphabet_light_8.c",
                            "alphabet_heavy_8.c", "sprite16_16.c",      "sprite.pal.c"};
-    std::vector<fs::file_time_type> times;
+    std::string expected;
     for (const char *name : order)
     {
-        ASSERT_TRUE(has(name)) << name;
-        times.push_back(fs::last_write_time(dir / name));
+        fs::create_directory(dir / name);
+        expected += std::string("Failure to write to ") + name + "\n";
     }
-    for (size_t i = 1; i < times.size(); i++)
-        EXPECT_LE(times[i - 1], times[i]) << order[i];
+    EXPECT_EQ(convert().out, expected);
+    for (const char *name : order)
+        fs::remove(dir / name);
+    EXPECT_EQ(convert().out, "");
+    for (const char *name : order)
+        EXPECT_TRUE(has(name)) << name;
 }
 
 TEST_F(Sheetwright, NumbersColoursInTheOrderTheyAreMet)
