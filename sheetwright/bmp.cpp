@@ -15,6 +15,33 @@
 #include <vector>
 
 // ---------------------------------------------------------------------
+// Work side by side
+// ---------------------------------------------------------------------
+
+// Runs job(i) for every i below `count`, on as many threads as the machine
+// has.  Jobs print nothing: what they have to say is told afterwards, in
+// the order the run has always told it.  A job may run jobs of its own.
+template <typename JOB>
+static void runJobs(size_t count, const JOB &job)
+{
+    std::atomic<size_t> next(0);
+    auto worker = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            job(i);
+    };
+    // Past eight threads, starting them costs more than they save.
+    size_t threads = std::thread::hardware_concurrency();
+    threads = threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    threads = threads > count ? count : threads;
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; t++)
+        helpers.emplace_back(worker);
+    worker();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+// ---------------------------------------------------------------------
 // BMP reader
 // ---------------------------------------------------------------------
 
@@ -271,29 +298,53 @@ static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
     return layout;
 }
 
-// Rows are read with their padding, so the file is read straight on.
-static const char *readRawRows(BMPSOURCE &source, uint64_t pixelstart, int bits, const unsigned short table[256],
-                               bool topdown, uint64_t columns, uint64_t rows, unsigned short *pixels)
+// Rows are read with their padding, so the file is read straight on.  A
+// large picture is read in bands side by side, each band through a file
+// of its own (`filename`, opened again) when the rows come from a file.
+static const char *readRawRows(BMPSOURCE &source, const char *filename, uint64_t pixelstart, int bits,
+                               const unsigned short table[256], bool topdown, uint64_t columns, uint64_t rows,
+                               unsigned short *pixels)
 {
     const RAWLAYOUT layout = rawLayout(bits, columns, rows);
     if (layout.pixelbytes == 0)
         return nullptr;
-    std::vector<unsigned char> rowbuffer(static_cast<size_t>(layout.rowstride));
-    for (uint64_t filerow = 0; filerow < rows; filerow++)
-    {
-        uint64_t length = filerow + 1 < rows ? layout.rowstride : layout.rowbytes;
-        if (!source_read(source, pixelstart + filerow * layout.rowstride, rowbuffer.data(), size_t(length)))
-            return TRUNCATED;
-        const unsigned char *from = rowbuffer.data();
-        unsigned short *to = pixels + (topdown ? filerow : rows - 1 - filerow) * columns;
-        if (bits == 8)
-            for (uint64_t c = 0; c < columns; c++)
-                to[c] = table[from[c]];
-        else
-            for (uint64_t c = 0; c < columns; c++, from += 3)
-                to[c] = rgbtoshort(from[2], from[1], from[0]);
-    }
-    return nullptr;
+    const uint64_t BAND_BYTES = 4 << 20;
+    const uint64_t bandrows = layout.rowstride < BAND_BYTES ? BAND_BYTES / layout.rowstride : 1;
+    const size_t bands = size_t((rows + bandrows - 1) / bandrows);
+    std::atomic<bool> complete(true);
+    runJobs(bands, [&](size_t band) {
+        BMPSOURCE own = source;
+        if (source.file && bands > 1)
+        {
+            own.file = fopen(filename, "rb");
+            own.position = 0;
+            if (!own.file)
+            {
+                complete = false;
+                return;
+            }
+            setvbuf(own.file, nullptr, _IOFBF, 1 << 20);
+        }
+        std::vector<unsigned char> rowbuffer(static_cast<size_t>(layout.rowstride));
+        const uint64_t last = (band + 1) * bandrows < rows ? (band + 1) * bandrows : rows;
+        for (uint64_t filerow = band * bandrows; filerow < last && complete; filerow++)
+        {
+            uint64_t length = filerow + 1 < rows ? layout.rowstride : layout.rowbytes;
+            if (!source_read(own, pixelstart + filerow * layout.rowstride, rowbuffer.data(), size_t(length)))
+                complete = false;
+            const unsigned char *from = rowbuffer.data();
+            unsigned short *to = pixels + (topdown ? filerow : rows - 1 - filerow) * columns;
+            if (bits == 8)
+                for (uint64_t c = 0; c < columns; c++)
+                    to[c] = table[from[c]];
+            else
+                for (uint64_t c = 0; c < columns; c++, from += 3)
+                    to[c] = rgbtoshort(from[2], from[1], from[0]);
+        }
+        if (own.file != source.file)
+            fclose(own.file);
+    });
+    return complete ? nullptr : TRUNCATED;
 }
 
 // Fills `count` pixels of file row y from column x on, through the colour
@@ -420,7 +471,8 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
     if (rle8)
         std::fill(pixels, pixels + columns * rows, 0);
     const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels)
-                               : readRawRows(source, pixelstart, header.bits, table, topdown, columns, rows, pixels);
+                               : readRawRows(source, filename, pixelstart, header.bits, table, topdown, columns,
+                                             rows, pixels);
     if (problem)
     {
         delete[] pixels;
@@ -625,55 +677,47 @@ static unsigned char *newTiles(size_t area, size_t cut)
     return tiles;
 }
 
-unsigned char *tiles_slice8(const unsigned short *pixels, int width, int height, const short *colourmap)
+// The bands [first, last) of an image, 8 rows of 8x8 tiles each (`cell` 8)
+// or 16 rows of 16x16 cells, cut into their places in `tiles`.  A cell is
+// four tiles: top-left, top-right, bottom-left, bottom-right.
+static void sliceBands(const unsigned short *pixels, size_t width, int cell, size_t first, size_t last,
+                       const short *colourmap, unsigned char *tiles)
 {
-    size_t perband = width / 8;
-    size_t bands = perband ? height / 8 : 0;
-    unsigned char *tiles = newTiles(static_cast<size_t>(width) * height, bands * perband * 64);
-    for (size_t band = 0; band < bands; band++)
-        for (size_t t = 0; t < perband; t++)
-            copyTile(pixels, width, band * 8, t * 8, colourmap, tiles + (band * perband + t) * 64);
+    const size_t perband = width / cell;
+    const size_t quarters = cell == 16 ? 4 : 1;
+    for (size_t band = first; band < last; band++)
+        for (size_t c = 0; c < perband; c++)
+            for (size_t q = 0; q < quarters; q++)
+                copyTile(pixels, width, band * cell + q / 2 * 8, c * cell + q % 2 * 8, colourmap,
+                         tiles + ((band * perband + c) * quarters + q) * 64);
+}
+
+static size_t wholeBands(int width, int height, int cell)
+{
+    return width / cell ? size_t(height / cell) : 0;
+}
+
+static unsigned char *slice(const unsigned short *pixels, int width, int height, int cell, const short *colourmap)
+{
+    const size_t bands = wholeBands(width, height, cell);
+    unsigned char *tiles = newTiles(static_cast<size_t>(width) * height, bands * (width / cell) * cell * cell);
+    sliceBands(pixels, width, cell, 0, bands, colourmap, tiles);
     return tiles;
 }
 
-// A cell is four tiles: top-left, top-right, bottom-left, bottom-right.
+unsigned char *tiles_slice8(const unsigned short *pixels, int width, int height, const short *colourmap)
+{
+    return slice(pixels, width, height, 8, colourmap);
+}
+
 unsigned char *tiles_slice16(const unsigned short *pixels, int width, int height, const short *colourmap)
 {
-    size_t perband = width / 16;
-    size_t bands = perband ? height / 16 : 0;
-    unsigned char *tiles = newTiles(static_cast<size_t>(width) * height, bands * perband * 256);
-    for (size_t band = 0; band < bands; band++)
-        for (size_t c = 0; c < perband; c++)
-            for (size_t q = 0; q < 4; q++)
-                copyTile(pixels, width, band * 16 + q / 2 * 8, c * 16 + q % 2 * 8, colourmap,
-                         tiles + (band * perband + c) * 256 + q * 64);
-    return tiles;
+    return slice(pixels, width, height, 16, colourmap);
 }
 
 // ---------------------------------------------------------------------
 // Conversion run
 // ---------------------------------------------------------------------
-
-// Runs job(i) for every i below `count`, on as many threads as the machine
-// has.  Jobs print nothing: what they have to say is told afterwards, in
-// the order the run has always told it.
-template <typename JOB>
-static void runJobs(size_t count, const JOB &job)
-{
-    std::atomic<size_t> next(0);
-    auto worker = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            job(i);
-    };
-    size_t threads = std::thread::hardware_concurrency();
-    threads = threads < 1 ? 1 : threads > count ? count : threads;
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; t++)
-        helpers.emplace_back(worker);
-    worker();
-    for (std::thread &helper : helpers)
-        helper.join();
-}
 
 static const char *const ALPHABETS[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow", "alphabet_light",
                                         "alphabet_heavy"};
@@ -827,8 +871,8 @@ int bmp_convertTileset()
     palette_addPixels(colourmap, master, sheets.dungeon16, area(sheets.dungeon));
     palette_finish(master, "%d colours lost in truncation to 256 palette.\n");
 
-    // The cuts through the master mapping run side by side, the largest
-    // first.
+    // The cuts through the master mapping run side by side, a few bands
+    // at a time.
     const SIZEGROUP &alphabet = sheets.alphabet, &dungeon = sheets.dungeon, &mini = sheets.mini;
     unsigned char *alphabetTiles[ALPHABET_COUNT];
     unsigned char *dungeonTiles, *miniTiles, *minifTiles;
@@ -837,19 +881,32 @@ int bmp_convertTileset()
         unsigned char **tiles;
         const unsigned short *pixels;
         const SIZEGROUP &group;
-        unsigned char *(*slice)(const unsigned short *, int, int, const short *);
+        int cell;
     } cuts[] = {
-        {&dungeonTiles, sheets.dungeon16, dungeon, tiles_slice16},
-        {&miniTiles, sheets.mini16, mini, tiles_slice16},
-        {&minifTiles, sheets.minif16, mini, tiles_slice16},
-        {&alphabetTiles[0], sheets.alphabets[0], alphabet, tiles_slice8},
-        {&alphabetTiles[1], sheets.alphabets[1], alphabet, tiles_slice8},
-        {&alphabetTiles[2], sheets.alphabets[2], alphabet, tiles_slice8},
-        {&alphabetTiles[3], sheets.alphabets[3], alphabet, tiles_slice8},
-        {&alphabetTiles[4], sheets.alphabets[4], alphabet, tiles_slice8},
+        {&dungeonTiles, sheets.dungeon16, dungeon, 16},          {&miniTiles, sheets.mini16, mini, 16},
+        {&minifTiles, sheets.minif16, mini, 16},                 {&alphabetTiles[0], sheets.alphabets[0], alphabet, 8},
+        {&alphabetTiles[1], sheets.alphabets[1], alphabet, 8}, {&alphabetTiles[2], sheets.alphabets[2], alphabet, 8},
+        {&alphabetTiles[3], sheets.alphabets[3], alphabet, 8}, {&alphabetTiles[4], sheets.alphabets[4], alphabet, 8},
     };
-    runJobs(sizeof cuts / sizeof cuts[0], [&](size_t i) {
-        *cuts[i].tiles = cuts[i].slice(cuts[i].pixels, cuts[i].group.width, cuts[i].group.height, colourmap);
+    struct BANDS
+    {
+        size_t cut, first, last;
+    };
+    std::vector<BANDS> bandjobs;
+    const size_t BAND_PIXELS = 1 << 18;
+    for (size_t i = 0; i < sizeof cuts / sizeof cuts[0]; i++)
+    {
+        const int width = cuts[i].group.width, height = cuts[i].group.height, cell = cuts[i].cell;
+        const size_t bands = wholeBands(width, height, cell);
+        *cuts[i].tiles = newTiles(area(cuts[i].group), bands * (width / cell) * cell * cell);
+        const size_t perjob = size_t(width) * cell < BAND_PIXELS ? BAND_PIXELS / (size_t(width) * cell) : 1;
+        for (size_t first = 0; first < bands; first += perjob)
+            bandjobs.push_back({i, first, first + perjob < bands ? first + perjob : bands});
+    }
+    runJobs(bandjobs.size(), [&](size_t job) {
+        const BANDS &b = bandjobs[job];
+        sliceBands(cuts[b.cut].pixels, cuts[b.cut].group.width, cuts[b.cut].cell, b.first, b.last, colourmap,
+                   *cuts[b.cut].tiles);
     });
 
     // The sprite palette refills the colour map, so it comes after every

@@ -404,6 +404,31 @@ TEST_F(BmpLoad, RefusesCorruptOrTruncatedRle8)
         expectRefused(c.what, c.bytes, c.message);
 }
 
+TEST_F(BmpLoad, ReadsALargePictureInBandsAlike)
+{
+    // Over 4 MB of rows: read in bands side by side, each through a file of
+    // its own.
+    auto colour = [](int x, int y) { return uint32_t(x * 7 % 256) << 16 | uint32_t(y % 256) << 8 | uint32_t(x + y) % 256; };
+    Bitmap bottomUp = picture24(1000, 1500, colour);
+    Bitmap topDown = bottomUp;
+    topDown.topDown = true;
+    std::vector<unsigned short> expected;
+    for (int y = 0; y < 1500; y++)
+        for (int x = 0; x < 1000; x++)
+        {
+            uint32_t rgb = colour(x, y);
+            expected.push_back(rgbtoshort(rgb >> 16, rgb >> 8 & 255, rgb & 255));
+        }
+    for (const Bitmap *b : {&bottomUp, &topDown})
+    {
+        SCOPED_TRACE(b->topDown ? "top-down" : "bottom-up");
+        std::string bytes = b->bytes();
+        ASSERT_GT(bytes.size(), size_t(4) << 20);
+        EXPECT_TRUE(load(bytes) == expected);
+        expectRefused("cut short", bytes.substr(0, bytes.size() - 1000), "%s is truncated.\n");
+    }
+}
+
 TEST_F(BmpLoad, TellsAMissingFileOnlyWhenNotQuiet)
 {
     std::string missing = (dir / "missing.bmp").string();

@@ -108,38 +108,60 @@ class Sheetwright : public TempDirTest
             EXPECT_EQ(entry.path().extension(), ".bmp") << entry.path();
     }
     RUN convert() { return run(SHEETWRIGHT); }
+    // Converts the images and checks that every tile byte, through its
+    // palette, is the colour of its pixel.
+    void expectTilesRebuildEveryImage()
+    {
+        writeImages();
+        RUN run = convert();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+
+        std::vector<unsigned> master = arrayValues(file("master.pal.c"), "unsigned short", "master_Palette", 256);
+        std::vector<unsigned> sprite = arrayValues(file("sprite.pal.c"), "unsigned short", "sprite_Palette", 256);
+        EXPECT_EQ(std::vector<unsigned>(master.begin(), master.begin() + 4), (std::vector<unsigned>{0, 0x421F, 0x43FF, 0x43F0}));
+        EXPECT_EQ(sprite[0], 0u);
+        for (size_t i = 0; i < images.size(); i++)
+        {
+            const Image &image = images[i];
+            SCOPED_TRACE(image.name);
+            std::string output = image.name + (image.tile == 8 ? "_8.c" : "_16.c");
+            size_t count = size_t(image.width) * image.height;
+            std::vector<unsigned> tiles = arrayValues(file(output), "unsigned char", image.name + "_Tiles", count);
+            const std::vector<unsigned> &palette = image.master ? master : sprite;
+            const size_t whole = size_t(image.height / image.tile) * image.width * image.tile;
+            for (size_t b = 0; b < tiles.size(); b++)
+            {
+                if (b >= whole)
+                {
+                    ASSERT_EQ(tiles[b], 0u) << "byte " << b << " of a partial band";
+                    continue;
+                }
+                auto [x, y] = pixelOfTileByte(b, image.width, image.tile);
+                uint32_t rgb = colourOf(i, x, y);
+                if (rgb == 0x00FF00)
+                    ASSERT_EQ(palette[tiles[b]], 0u) << "key green reads 0";
+                else
+                    ASSERT_EQ(palette[tiles[b]], packed(rgb)) << "byte " << b << " at " << x << "," << y;
+            }
+        }
+    }
+
 };
 
 TEST_F(Sheetwright, WritesTilesThatRebuildEveryImage)
 {
-    writeImages();
-    RUN run = convert();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    expectTilesRebuildEveryImage();
+}
 
-    std::vector<unsigned> master = arrayValues(file("master.pal.c"), "unsigned short", "master_Palette", 256);
-    std::vector<unsigned> sprite = arrayValues(file("sprite.pal.c"), "unsigned short", "sprite_Palette", 256);
-    EXPECT_EQ(std::vector<unsigned>(master.begin(), master.begin() + 4), (std::vector<unsigned>{0, 0x421F, 0x43FF, 0x43F0}));
-    EXPECT_EQ(sprite[0], 0u);
-    for (size_t i = 0; i < images.size(); i++)
-    {
-        const Image &image = images[i];
-        SCOPED_TRACE(image.name);
-        std::string output = image.name + (image.tile == 8 ? "_8.c" : "_16.c");
-        size_t count = size_t(image.width) * image.height;
-        std::vector<unsigned> tiles = arrayValues(file(output), "unsigned char", image.name + "_Tiles", count);
-        const std::vector<unsigned> &palette = image.master ? master : sprite;
-        for (size_t b = 0; b < tiles.size(); b++)
-        {
-            auto [x, y] = pixelOfTileByte(b, image.width, image.tile);
-            uint32_t rgb = colourOf(i, x, y);
-            if (rgb == 0x00FF00)
-                ASSERT_EQ(palette[tiles[b]], 0u) << "key green reads 0";
-            else
-                ASSERT_EQ(palette[tiles[b]], packed(rgb)) << "byte " << b << " at " << x << "," << y;
-        }
-    }
+TEST_F(Sheetwright, ReadsAndCutsLargeImagesInBandsAlike)
+{
+    // Over 4 MB of rows is read in bands, and over 42 bands of cells are
+    // cut in parts, side by side; a partial band stays 0.
+    image("dungeon16").height = 4104;
+    image("mini16").height = image("minif16").height = 800;
+    expectTilesRebuildEveryImage();
 }
 
 TEST_F(Sheetwright, TellsTheElevenFilesInTheirOrder)
