@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <thread>
@@ -18,20 +19,23 @@
 // Work side by side
 // ---------------------------------------------------------------------
 
-// Runs job(i) for every i below `count`, on as many threads as the machine
-// has.  Jobs print nothing: what they have to say is told afterwards, in
-// the order the run has always told it.  A job may run jobs of its own.
+// Runs job(i) for every i below `count`, side by side when the work, of
+// about `bytes` in all, is large enough to pay for starting threads.  Jobs
+// print nothing: what they have to say is told afterwards, in the order
+// the run has always told it.  A job may run jobs of its own.
 template <typename JOB>
-static void runJobs(size_t count, const JOB &job)
+static void runJobs(size_t count, uint64_t bytes, const JOB &job)
 {
     std::atomic<size_t> next(0);
     auto worker = [&] {
         for (size_t i = next++; i < count; i = next++)
             job(i);
     };
-    // Past eight threads, starting them costs more than they save.
+    // Below a few megabytes, or past eight threads, starting a thread costs
+    // more than it saves.
+    const uint64_t WORTH_A_THREAD = 4 << 20;
     size_t threads = std::thread::hardware_concurrency();
-    threads = threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    threads = threads < 1 || bytes < WORTH_A_THREAD ? 1 : threads > 8 ? 8 : threads;
     threads = threads > count ? count : threads;
     std::vector<std::thread> helpers;
     for (size_t t = 1; t < threads; t++)
@@ -312,7 +316,7 @@ static const char *readRawRows(BMPSOURCE &source, const char *filename, uint64_t
     const uint64_t bandrows = layout.rowstride < BAND_BYTES ? BAND_BYTES / layout.rowstride : 1;
     const size_t bands = size_t((rows + bandrows - 1) / bandrows);
     std::atomic<bool> complete(true);
-    runJobs(bands, [&](size_t band) {
+    runJobs(bands, layout.pixelbytes, [&](size_t band) {
         BMPSOURCE own = source;
         if (source.file && bands > 1)
         {
@@ -784,7 +788,14 @@ static bool loadSheets(SHEETS &sheets)
         filenames[i] = std::string(ALPHABETS[i]) + ".bmp";
     for (int i = ALPHABET_COUNT; i < SHEET_COUNT; i++)
         filenames[i] = OTHER_SHEETS[i - ALPHABET_COUNT];
-    runJobs(SHEET_COUNT, [&](size_t i) {
+    uint64_t bytes = 0;
+    for (const std::string &filename : filenames)
+    {
+        std::error_code unknown;   // a missing file weighs nothing
+        uintmax_t size = std::filesystem::file_size(filename, unknown);
+        bytes += unknown ? 0 : size;
+    }
+    runJobs(SHEET_COUNT, bytes, [&](size_t i) {
         *pixels[i] = loadImage(filenames[i].c_str(), widths[i], heights[i], true, said[i]);
     });
 
@@ -903,7 +914,10 @@ int bmp_convertTileset()
         for (size_t first = 0; first < bands; first += perjob)
             bandjobs.push_back({i, first, first + perjob < bands ? first + perjob : bands});
     }
-    runJobs(bandjobs.size(), [&](size_t job) {
+    uint64_t pixels = 0;
+    for (const auto &cut : cuts)
+        pixels += area(cut.group);
+    runJobs(bandjobs.size(), pixels, [&](size_t job) {
         const BANDS &b = bandjobs[job];
         sliceBands(cuts[b.cut].pixels, cuts[b.cut].group.width, cuts[b.cut].cell, b.first, b.last, colourmap,
                    *cuts[b.cut].tiles);
@@ -953,7 +967,10 @@ int bmp_convertTileset()
         largestFirst[i] = i;
     std::stable_sort(largestFirst, largestFirst + FILE_COUNT,
                      [&](size_t a, size_t b) { return files[a].count > files[b].count; });
-    runJobs(FILE_COUNT, [&](size_t job) {
+    uint64_t values = 0;
+    for (const ARRAYFILE &file : files)
+        values += uint64_t(file.count);
+    runJobs(FILE_COUNT, values, [&](size_t job) {
         ARRAYFILE &file = files[largestFirst[job]];
         const char *filename = file.filename.c_str(), *arrayname = file.arrayname.c_str();
         file.written = file.tiles ? writeArray(filename, arrayname, BYTE_FORM, file.tiles, file.count)
