@@ -345,15 +345,6 @@ struct ENTRY
     // The trim in save keeps these two true, so they are mutable.
     mutable LINE *lastLine;   // so that appending costs the same at any length
     mutable size_t lineCount;
-    // The open paragraph.  It is joined over its own lines in the input,
-    // each later line moved up behind it, as long as it fits there (a tab's
-    // expansion can outgrow its place); after that, in glb_joined.
-    bool open;
-    bool inPlace;
-    char *pending;            // in place: the paragraph's first byte
-    size_t pendingLength;
-    char *base;               // the first byte of its first line: as far back as it may move
-    bool movedBack;           // it has gone from or come back to its place once
     void linkLine(LINE *line);
     void joinText(const char *separator, const char *text, size_t length);
     size_t trimTrailingEmptyLines() const;
@@ -381,8 +372,21 @@ static BOOK *glb_lastbook = nullptr;
 static BOOK *glb_lastfound = nullptr;   // consecutive entries mostly share a book
 // Finds a book by name without walking the list, so many books stay cheap.
 static std::unordered_map<std::string, BOOK *> glb_bookindex;
-// The open paragraph, once it no longer fits where it lies.
-static std::string glb_joined;
+// The paragraph being joined, of the entry being read: one at a time.  It
+// is joined over its own lines in the input, each later line moved up
+// behind it, as long as it fits there (a tab's expansion can outgrow its
+// place); after that, in `joined`.
+struct PARAGRAPH
+{
+    bool open;
+    bool inPlace;
+    char *pending;       // in place: the paragraph's first byte
+    size_t length;
+    char *base;          // the first byte of its first line: as far back as it may move
+    bool movedBack;      // it has gone from or come back to its place once
+    std::string joined;
+};
+static PARAGRAPH glb_paragraph;
 
 // Nodes come from the store; none is ever freed on its own.
 template <typename T, typename... ARGUMENTS>
@@ -393,8 +397,7 @@ static T *store_new(ARGUMENTS... arguments)
 
 ENTRY::ENTRY(const char *key, const char *name)
     : lines(nullptr), next(nullptr), key(key), name(name), lastKept(nullptr), keptCount(0), lastLine(nullptr),
-      lineCount(0), open(false), inPlace(false), pending(nullptr), pendingLength(0), base(nullptr),
-      movedBack(false)
+      lineCount(0)
 {
 }
 
@@ -423,54 +426,56 @@ void ENTRY::linkLine(LINE *line)
 // open paragraph.  In place the paragraph may take every byte from its
 // first line's start to this line's terminator, never a line still to be
 // read: the text itself lies at the end of that span, behind all the
-// paragraph will take.  Otherwise it is joined in glb_joined.
+// paragraph will take.  Otherwise it is joined in `joined`.
 void ENTRY::joinText(const char *separator, const char *text, size_t length)
 {
+    PARAGRAPH &paragraph = glb_paragraph;
     const size_t separatorlength = strlen(separator);
-    const size_t joinedlength = pendingLength + separatorlength + length;
+    const size_t joinedlength = paragraph.length + separatorlength + length;
     // Back to the start of its first line, where there is room: a paragraph
     // whose first line had a tab has not, until its second line is read.
-    bool fitsAtBase = base + joinedlength <= glb_lineend;
-    if (inPlace && pending + joinedlength > glb_lineend && fitsAtBase)
+    bool fitsAtBase = paragraph.base + joinedlength <= glb_lineend;
+    if (paragraph.inPlace && paragraph.pending + joinedlength > glb_lineend && fitsAtBase)
     {
-        memmove(base, pending, pendingLength);
-        pending = base;
+        memmove(paragraph.base, paragraph.pending, paragraph.length);
+        paragraph.pending = paragraph.base;
     }
-    else if (!inPlace && !movedBack && fitsAtBase)
+    else if (!paragraph.inPlace && !paragraph.movedBack && fitsAtBase)
     {
-        memcpy(base, glb_joined.data(), pendingLength);
-        pending = base;
-        inPlace = true;
-        movedBack = true;   // at most once, so no paragraph is copied more than twice
+        memcpy(paragraph.base, paragraph.joined.data(), paragraph.length);
+        paragraph.pending = paragraph.base;
+        paragraph.inPlace = true;
+        paragraph.movedBack = true;   // at most once, so no paragraph is copied more than twice
     }
-    if (inPlace && pending + joinedlength <= glb_lineend)
+    if (paragraph.inPlace && paragraph.pending + joinedlength <= glb_lineend)
     {
-        memcpy(pending + pendingLength, separator, separatorlength);
-        memmove(pending + pendingLength + separatorlength, text, length);
-        pendingLength = joinedlength;
-        pending[pendingLength] = 0;
+        memcpy(paragraph.pending + paragraph.length, separator, separatorlength);
+        memmove(paragraph.pending + paragraph.length + separatorlength, text, length);
+        paragraph.length = joinedlength;
+        paragraph.pending[paragraph.length] = 0;
         return;
     }
-    if (inPlace)
+    if (paragraph.inPlace)
     {
-        glb_joined.assign(pending, pendingLength);
-        inPlace = false;
-        movedBack = true;
+        paragraph.joined.assign(paragraph.pending, paragraph.length);
+        paragraph.inPlace = false;
+        paragraph.movedBack = true;
     }
-    glb_joined.append(separator, separatorlength).append(text, length);
-    pendingLength = joinedlength;
+    paragraph.joined.append(separator, separatorlength).append(text, length);
+    paragraph.length = joinedlength;
 }
 
 // Turn the open paragraph, if any, into a line of its own.
 void ENTRY::closeParagraph()
 {
-    if (!open)
+    PARAGRAPH &paragraph = glb_paragraph;
+    if (!paragraph.open)
         return;
-    if (inPlace)
-        linkLine(store_new<LINE>(pending));
+    if (paragraph.inPlace)
+        linkLine(store_new<LINE>(paragraph.pending));
     else
-        linkLine(store_new<LINE>(store_copy(glb_joined.data(), glb_joined.size())));
-    open = false;
+        linkLine(store_new<LINE>(store_copy(paragraph.joined.data(), paragraph.joined.size())));
+    paragraph.open = false;
 }
 
 // The paragraph assembler.  A body text of more than 30 bytes is running
@@ -478,6 +483,7 @@ void ENTRY::closeParagraph()
 // empty one is a blank line between paragraphs.
 void ENTRY::appendText(const char *text)
 {
+    PARAGRAPH &paragraph = glb_paragraph;
     size_t length = strlen(text);
     if (length == 0)
     {
@@ -485,27 +491,27 @@ void ENTRY::appendText(const char *text)
         appendLine("", 0);
         return;
     }
-    if (!open && length <= 30)
+    if (!paragraph.open && length <= 30)
     {
         appendLine(text, length);   // a paragraph of one short line
         return;
     }
-    if (!open)
+    if (!paragraph.open)
     {
         // A text with tabs expanded is not the input's own: it starts in
-        // glb_joined.
-        open = true;
-        inPlace = store_inInput(text);
-        pending = glb_linestart + (text - glb_line);   // in place: text itself, writable
-        pendingLength = length;
-        base = glb_linestart;
-        movedBack = false;
-        if (!inPlace)
-            glb_joined.assign(text, length);
+        // `joined`.
+        paragraph.open = true;
+        paragraph.inPlace = store_inInput(text);
+        paragraph.pending = glb_linestart + (text - glb_line);   // in place: text itself, writable
+        paragraph.length = length;
+        paragraph.base = glb_linestart;
+        paragraph.movedBack = false;
+        if (!paragraph.inPlace)
+            paragraph.joined.assign(text, length);
     }
     else
     {
-        char last = inPlace ? pending[pendingLength - 1] : glb_joined.back();
+        char last = paragraph.inPlace ? paragraph.pending[paragraph.length - 1] : paragraph.joined.back();
         joinText(last == '.' || last == '!' || last == '?' ? "  " : last == ' ' ? "" : " ", text, length);
     }
     if (length <= 30)
@@ -549,7 +555,7 @@ struct TITLE
 {
     std::string book;
     std::string key;
-    std::string name;
+    const char *name;   // in the line itself
 };
 
 static bool isBlank(const char *line)
@@ -582,6 +588,23 @@ static bool parseTitleLine(const char *line, TITLE &title)
     const char *dash = strstr(rest, " - ");
     title.name = dash ? dash + 3 : "";
     return true;
+}
+
+// The entry's key and name where the title line lies in the input: the
+// name is the line's tail, and the key, a byte shorter than the
+// "BOOK::KEY" it is made from, goes over the line's start when it ends
+// before the name.  The line is not read again.  Otherwise, copies.
+static ENTRY *newEntry(const char *line, const TITLE &title)
+{
+    const size_t keylength = title.key.size();
+    if (!store_inInput(line))
+        return store_new<ENTRY>(store_copy(title.key.data(), keylength), store_copy(title.name, strlen(title.name)));
+    const char *keyend = title.name[0] ? title.name : glb_lineend + 1;
+    if (glb_linestart + keylength >= keyend)
+        return store_new<ENTRY>(store_copy(title.key.data(), keylength), title.name);
+    memcpy(glb_linestart, title.key.data(), keylength);
+    glb_linestart[keylength] = 0;
+    return store_new<ENTRY>(static_cast<const char *>(glb_linestart), title.name);
 }
 
 // Hand the entry every body text until a line that is not part of it.
@@ -619,8 +642,7 @@ static void parseEncyclopedia(INPUT &in)
             fputs(line, stderr);
             continue;
         }
-        ENTRY *entry = store_new<ENTRY>(store_copy(title.key.data(), title.key.size()),
-                                        store_copy(title.name.data(), title.name.size()));
+        ENTRY *entry = newEntry(line, title);
         BOOK::getBook(title.book.c_str())->appendEntry(entry);
         parseBody(in, *entry);
     }
