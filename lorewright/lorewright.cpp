@@ -107,6 +107,11 @@ static bool input_open(INPUT &in, const char *path)
     FILE *file = fopen(path, "rb");
     if (!file)
         return false;
+    // The size is asked before anything is read: some systems let a pipe
+    // seek, and lose what was read ahead.
+    long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    if (size < 0 || fseek(file, 0, SEEK_SET) != 0)
+        size = 0;
     // A directory opens, and claims a size past any memory, but cannot be
     // read.
     int first = getc(file);
@@ -116,9 +121,6 @@ static bool input_open(INPUT &in, const char *path)
         return false;
     }
     ungetc(first, file);
-    long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-    if (size < 0 || fseek(file, 0, SEEK_SET) != 0)
-        size = 0;
     // One byte more than the size told, to see the end of a file that grew;
     // past a gigabyte the buffer grows as it fills, whatever the size said.
     const size_t GIGABYTE = size_t(1) << 30;
