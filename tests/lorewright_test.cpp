@@ -60,12 +60,19 @@ class Lorewright : public TempDirTest
     // The line literals of the first entry's array, one string per line.
     std::vector<std::string> firstEntryLines(const std::string &text)
     {
-        std::string source = compile(text);
+        return entryLines(compile(text), "");
+    }
+
+    // The line literals of the array whose name ends in `key` + "_lines"
+    // (the first of them for an empty key), one string per line.
+    static std::vector<std::string> entryLines(const std::string &source, const std::string &key)
+    {
         std::vector<std::string> lines;
-        size_t open = source.find("_lines[] =\n{\n");
+        const std::string head = key + "_lines[] =\n{\n";
+        size_t open = source.find(head);
         if (open == std::string::npos)
             return lines;
-        size_t at = open + 13;
+        size_t at = open + head.size();
         size_t close = source.find("};\n", at);
         while (at < close)
         {
@@ -344,10 +351,12 @@ TEST_F(Lorewright, JoinsParagraphsOfTabbedAndSpacedLinesAlike)
     // must come out as the rules say, whatever room its lines leave.
     uint32_t seed = 7;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    for (int round = 0; round < 200; round++)
+    const int ENTRIES = 200;
+    std::string text;
+    std::vector<std::vector<std::string>> expected(ENTRIES);
+    for (int entry = 0; entry < ENTRIES; entry++)
     {
-        SCOPED_TRACE("round " + std::to_string(round));
-        std::string text = "B::K - N\n";
+        text += "B::K" + std::to_string(entry) + " - N\n";
         std::vector<std::string> bodies;
         for (int line = 0, lines = 1 + next() % 12; line < lines; line++)
         {
@@ -363,16 +372,17 @@ TEST_F(Lorewright, JoinsParagraphsOfTabbedAndSpacedLinesAlike)
                 expanded += c == '\t' ? std::string(8 - expanded.size() % 8, ' ') : std::string(1, c);
             bodies.push_back(expanded.find_first_not_of(' ') == std::string::npos ? "" : expanded.substr(4));
         }
-        std::vector<std::string> expected;
         for (const std::string &line : joinedParagraphs(bodies))
         {
             std::string literal = "\"";
             for (char c : line)
                 literal += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-            expected.push_back(literal + "\"");
+            expected[entry].push_back(literal + "\"");
         }
-        EXPECT_EQ(firstEntryLines(text), expected) << text;
     }
+    std::string source = compile(text);
+    for (int entry = 0; entry < ENTRIES; entry++)
+        EXPECT_EQ(entryLines(source, "_B_K" + std::to_string(entry)), expected[entry]) << "entry " << entry;
 }
 
 TEST_F(Lorewright, KeepsAParagraphStillOpenWhenItsBodyEnds)
