@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -537,17 +538,17 @@ static char *formatValue(char *to, unsigned short value)
     return to + 6;
 }
 
-// Values are formatted a line at a time into a large buffer that is
-// written in blocks.  The buffer is the caller's own, so that files can be
-// written side by side.
+// Values are formatted a line at a time into a buffer that is written in
+// blocks.  The buffer is the call's own, so that files can be written side
+// by side; it is small enough to come from the heap, not fresh pages.
 template <typename T>
 static bool writeValues(FILE *out, const ARRAYFORM &form, const T *data, int count)
 {
     const size_t separatorlength = strlen(form.separator);
-    const size_t buffersize = 1 << 18;
+    const size_t buffersize = 1 << 16;
     const size_t longestline = 16 * 8;
-    std::vector<char> buffer(buffersize);
-    char *const start = buffer.data();
+    std::unique_ptr<char[]> buffer(new char[buffersize]);
+    char *const start = buffer.get();
     char *end = start;
     for (int first = 0; first < count; first += form.perline)
     {
