@@ -674,17 +674,25 @@ static void copyTile(const unsigned short *pixels, size_t width, size_t row, siz
     }
 }
 
-// A tile array whose bytes past the whole tiles (a partial band) are 0.
-static unsigned char *newTiles(size_t area, size_t cut)
+// Bands of 8 rows of 8x8 tiles (`cell` 8), or of 16 rows of 16x16 cells,
+// that the image holds whole.
+static size_t wholeBands(int width, int height, int cell)
 {
+    return width / cell ? size_t(height / cell) : 0;
+}
+
+// A tile array whose bytes past the whole bands (a partial band) are 0.
+static unsigned char *newTiles(int width, int height, int cell)
+{
+    const size_t area = size_t(width) * height;
+    const size_t cut = wholeBands(width, height, cell) * (width / cell) * cell * cell;
     unsigned char *tiles = new unsigned char[area];
     memset(tiles + cut, 0, area - cut);
     return tiles;
 }
 
-// The bands [first, last) of an image, 8 rows of 8x8 tiles each (`cell` 8)
-// or 16 rows of 16x16 cells, cut into their places in `tiles`.  A cell is
-// four tiles: top-left, top-right, bottom-left, bottom-right.
+// The bands [first, last) of an image cut into their places in `tiles`.  A
+// cell is four tiles: top-left, top-right, bottom-left, bottom-right.
 static void sliceBands(const unsigned short *pixels, size_t width, int cell, size_t first, size_t last,
                        const short *colourmap, unsigned char *tiles)
 {
@@ -697,16 +705,10 @@ static void sliceBands(const unsigned short *pixels, size_t width, int cell, siz
                          tiles + ((band * perband + c) * quarters + q) * 64);
 }
 
-static size_t wholeBands(int width, int height, int cell)
-{
-    return width / cell ? size_t(height / cell) : 0;
-}
-
 static unsigned char *slice(const unsigned short *pixels, int width, int height, int cell, const short *colourmap)
 {
-    const size_t bands = wholeBands(width, height, cell);
-    unsigned char *tiles = newTiles(static_cast<size_t>(width) * height, bands * (width / cell) * cell * cell);
-    sliceBands(pixels, width, cell, 0, bands, colourmap, tiles);
+    unsigned char *tiles = newTiles(width, height, cell);
+    sliceBands(pixels, width, cell, 0, wholeBands(width, height, cell), colourmap, tiles);
     return tiles;
 }
 
@@ -729,6 +731,7 @@ static const char *const ALPHABETS[] = {"alphabet_classic", "alphabet_brass", "a
 static const int ALPHABET_COUNT = 5;
 static const char *const OTHER_SHEETS[] = {"dungeon16.bmp", "mini16.bmp", "minif16.bmp", "sprite16.bmp"};
 static const int SHEET_COUNT = ALPHABET_COUNT + 4;
+static const char FAILED_TO_LOAD[] = "Failed to load %s\n";
 
 static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
 static const unsigned short SPRITE_RESERVED[] = {0x0000};
@@ -807,13 +810,12 @@ static bool loadSheets(SHEETS &sheets)
         if (*pixels[i])
             addToGroup(*groups[i], widths[i], heights[i]);
         else if (i < ALPHABET_COUNT)
-            printf("Failed to load %s\n", filenames[i].c_str());
+            printf(FAILED_TO_LOAD, filenames[i].c_str());
+        loaded = loaded && *pixels[i];
     }
     for (int i = ALPHABET_COUNT; i < SHEET_COUNT; i++)
         if (!*pixels[i])
-            printf("Failed to load %s\n", filenames[i].c_str());
-    for (int i = 0; i < SHEET_COUNT; i++)
-        loaded = loaded && *pixels[i];
+            printf(FAILED_TO_LOAD, filenames[i].c_str());
     return loaded;
 }
 
@@ -857,6 +859,75 @@ static void freeSheets(SHEETS &sheets)
     }
 }
 
+// One image to cut through the master mapping.
+struct CUT
+{
+    unsigned char **tiles;   // receives the tile array
+    const unsigned short *pixels;
+    const SIZEGROUP &group;
+    int cell;                // 8: 8x8 tiles; 16: 16x16 cells
+};
+
+// The cuts run side by side, a few bands to a job.
+static void cutSideBySide(const CUT *cuts, size_t count, const short *colourmap)
+{
+    struct BANDS
+    {
+        size_t cut, first, last;
+    };
+    std::vector<BANDS> jobs;
+    const size_t BAND_PIXELS = 1 << 18;
+    uint64_t pixels = 0;
+    for (size_t i = 0; i < count; i++)
+    {
+        const int width = cuts[i].group.width, height = cuts[i].group.height, cell = cuts[i].cell;
+        const size_t bands = wholeBands(width, height, cell);
+        *cuts[i].tiles = newTiles(width, height, cell);
+        const size_t perjob = size_t(width) * cell < BAND_PIXELS ? BAND_PIXELS / (size_t(width) * cell) : 1;
+        for (size_t first = 0; first < bands; first += perjob)
+            jobs.push_back({i, first, first + perjob < bands ? first + perjob : bands});
+        pixels += area(cuts[i].group);
+    }
+    runJobs(jobs.size(), pixels, [&](size_t job) {
+        const CUT &cut = cuts[jobs[job].cut];
+        sliceBands(cut.pixels, cut.group.width, cut.cell, jobs[job].first, jobs[job].last, colourmap, *cut.tiles);
+    });
+}
+
+// One generated array: a tile set (bytes) or a palette (shorts).
+struct ARRAYFILE
+{
+    std::string filename, arrayname;
+    const unsigned char *tiles;
+    const unsigned short *colours;
+    int count;
+    bool written;
+};
+
+// The files are written side by side, the largest first; any that failed
+// is told afterwards, in the order of the list.
+static void writeSideBySide(std::vector<ARRAYFILE> &files)
+{
+    std::vector<size_t> largestFirst(files.size());
+    uint64_t values = 0;
+    for (size_t i = 0; i < files.size(); i++)
+    {
+        largestFirst[i] = i;
+        values += uint64_t(files[i].count);
+    }
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                     [&](size_t a, size_t b) { return files[a].count > files[b].count; });
+    runJobs(files.size(), values, [&](size_t job) {
+        ARRAYFILE &file = files[largestFirst[job]];
+        const char *filename = file.filename.c_str(), *arrayname = file.arrayname.c_str();
+        file.written = file.tiles ? writeArray(filename, arrayname, BYTE_FORM, file.tiles, file.count)
+                                  : writeArray(filename, arrayname, SHORT_FORM, file.colours, file.count);
+    });
+    for (const ARRAYFILE &file : files)
+        if (!file.written)
+            printf(CANNOT_WRITE, file.filename.c_str());
+}
+
 int bmp_convertTileset()
 {
     SHEETS sheets = {};
@@ -883,46 +954,16 @@ int bmp_convertTileset()
     palette_addPixels(colourmap, master, sheets.dungeon16, area(sheets.dungeon));
     palette_finish(master, "%d colours lost in truncation to 256 palette.\n");
 
-    // The cuts through the master mapping run side by side, a few bands
-    // at a time.
     const SIZEGROUP &alphabet = sheets.alphabet, &dungeon = sheets.dungeon, &mini = sheets.mini;
     unsigned char *alphabetTiles[ALPHABET_COUNT];
     unsigned char *dungeonTiles, *miniTiles, *minifTiles;
-    const struct
-    {
-        unsigned char **tiles;
-        const unsigned short *pixels;
-        const SIZEGROUP &group;
-        int cell;
-    } cuts[] = {
+    const CUT cuts[] = {
         {&dungeonTiles, sheets.dungeon16, dungeon, 16},          {&miniTiles, sheets.mini16, mini, 16},
         {&minifTiles, sheets.minif16, mini, 16},                 {&alphabetTiles[0], sheets.alphabets[0], alphabet, 8},
         {&alphabetTiles[1], sheets.alphabets[1], alphabet, 8}, {&alphabetTiles[2], sheets.alphabets[2], alphabet, 8},
         {&alphabetTiles[3], sheets.alphabets[3], alphabet, 8}, {&alphabetTiles[4], sheets.alphabets[4], alphabet, 8},
     };
-    struct BANDS
-    {
-        size_t cut, first, last;
-    };
-    std::vector<BANDS> bandjobs;
-    const size_t BAND_PIXELS = 1 << 18;
-    for (size_t i = 0; i < sizeof cuts / sizeof cuts[0]; i++)
-    {
-        const int width = cuts[i].group.width, height = cuts[i].group.height, cell = cuts[i].cell;
-        const size_t bands = wholeBands(width, height, cell);
-        *cuts[i].tiles = newTiles(area(cuts[i].group), bands * (width / cell) * cell * cell);
-        const size_t perjob = size_t(width) * cell < BAND_PIXELS ? BAND_PIXELS / (size_t(width) * cell) : 1;
-        for (size_t first = 0; first < bands; first += perjob)
-            bandjobs.push_back({i, first, first + perjob < bands ? first + perjob : bands});
-    }
-    uint64_t pixels = 0;
-    for (const auto &cut : cuts)
-        pixels += area(cut.group);
-    runJobs(bandjobs.size(), pixels, [&](size_t job) {
-        const BANDS &b = bandjobs[job];
-        sliceBands(cuts[b.cut].pixels, cuts[b.cut].group.width, cuts[b.cut].cell, b.first, b.last, colourmap,
-                   *cuts[b.cut].tiles);
-    });
+    cutSideBySide(cuts, sizeof cuts / sizeof cuts[0], colourmap);
 
     // The sprite palette refills the colour map, so it comes after every
     // cut that uses the master mapping.
@@ -936,50 +977,18 @@ int bmp_convertTileset()
     freeSheets(sheets);
     delete[] colourmap;
 
-    // The eleven files are written side by side, the largest first, and
-    // any that failed is told in the order of writing.
-    struct ARRAYFILE
-    {
-        std::string filename, arrayname;
-        const unsigned char *tiles;
-        const unsigned short *colours;
-        int count;
-        bool written;
-    };
-    ARRAYFILE files[] = {
+    std::vector<ARRAYFILE> files = {
         {"master.pal.c", "master_Palette", nullptr, master.colours, 256, false},
         {"dungeon16_16.c", "dungeon16_Tiles", dungeonTiles, nullptr, static_cast<int>(area(dungeon)), false},
         {"mini16_16.c", "mini16_Tiles", miniTiles, nullptr, static_cast<int>(area(mini)), false},
         {"minif16_16.c", "minif16_Tiles", minifTiles, nullptr, static_cast<int>(area(mini)), false},
-        {"", "", nullptr, nullptr, 0, false},
-        {"", "", nullptr, nullptr, 0, false},
-        {"", "", nullptr, nullptr, 0, false},
-        {"", "", nullptr, nullptr, 0, false},
-        {"", "", nullptr, nullptr, 0, false},
-        {"sprite16_16.c", "sprite16_Tiles", spriteTiles, nullptr, static_cast<int>(area(sprite)), false},
-        {"sprite.pal.c", "sprite_Palette", nullptr, spritePalette.colours, 256, false},
     };
     for (int i = 0; i < ALPHABET_COUNT; i++)
-        files[4 + i] = {std::string(ALPHABETS[i]) + "_8.c", std::string(ALPHABETS[i]) + "_Tiles", alphabetTiles[i],
-                        nullptr, static_cast<int>(area(alphabet)), false};
-    const size_t FILE_COUNT = sizeof files / sizeof files[0];
-    size_t largestFirst[FILE_COUNT];
-    for (size_t i = 0; i < FILE_COUNT; i++)
-        largestFirst[i] = i;
-    std::stable_sort(largestFirst, largestFirst + FILE_COUNT,
-                     [&](size_t a, size_t b) { return files[a].count > files[b].count; });
-    uint64_t values = 0;
-    for (const ARRAYFILE &file : files)
-        values += uint64_t(file.count);
-    runJobs(FILE_COUNT, values, [&](size_t job) {
-        ARRAYFILE &file = files[largestFirst[job]];
-        const char *filename = file.filename.c_str(), *arrayname = file.arrayname.c_str();
-        file.written = file.tiles ? writeArray(filename, arrayname, BYTE_FORM, file.tiles, file.count)
-                                  : writeArray(filename, arrayname, SHORT_FORM, file.colours, file.count);
-    });
-    for (const ARRAYFILE &file : files)
-        if (!file.written)
-            printf(CANNOT_WRITE, file.filename.c_str());
+        files.push_back({std::string(ALPHABETS[i]) + "_8.c", std::string(ALPHABETS[i]) + "_Tiles", alphabetTiles[i],
+                         nullptr, static_cast<int>(area(alphabet)), false});
+    files.push_back({"sprite16_16.c", "sprite16_Tiles", spriteTiles, nullptr, static_cast<int>(area(sprite)), false});
+    files.push_back({"sprite.pal.c", "sprite_Palette", nullptr, spritePalette.colours, 256, false});
+    writeSideBySide(files);
 
     for (unsigned char *tiles : alphabetTiles)
         delete[] tiles;
