@@ -44,9 +44,9 @@ inline std::string programUnderTest(const char *variable, const char *built)
     return other && *other ? other : built;
 }
 
-// True when the programs under test are Windows programs: tests that need
-// what Windows lacks (a full device, FIFOs, line breaks in file names) are
-// skipped.
+// True when the programs under test are Windows programs.  Wine gives them
+// the full device, FIFOs and links those tests need, so only a test that
+// needs what no Windows file name can hold is skipped.
 inline bool testingWindowsBuild()
 {
     for (const char *variable : {"WRIGHTS_LOREWRIGHT", "WRIGHTS_SHEETWRIGHT"})
@@ -133,8 +133,8 @@ class TempDirTest : public ::testing::Test
         int status = std::system(command.c_str());
         RUN result;
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.out = messages(fromWine(readFile(where / ".stdout")));
-        result.err = messages(fromWine(readFile(where / ".stderr")));
+        result.out = messages(readFile(where / ".stdout"));
+        result.err = messages(readFile(where / ".stderr"));
         fs::remove(where / ".stdout");
         fs::remove(where / ".stderr");
         return result;
