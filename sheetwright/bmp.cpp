@@ -2,6 +2,7 @@
 // slicer and the conversion run.
 
 #include "bmp.h"
+#include "pngload.h"
 
 #include <algorithm>
 #include <atomic>
@@ -65,9 +66,7 @@ static uint32_t read32le(const unsigned char *p)
     return read16le(p) | static_cast<uint32_t>(read16le(p + 2)) << 16;
 }
 
-// What a load has to say is gathered, not printed, so that the run can
-// load its images side by side and still tell everything in order.
-static void say(std::string &said, const char *format, ...)
+void load_say(std::string &said, const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
@@ -164,7 +163,7 @@ static unsigned short *loadImage(const char *filename, int &width, int &height, 
     if (readable)
         pixels = decode(source, filename, width, height, said);
     else if (!quiet)
-        say(said, "Failure to open %s\n", filename);
+        load_say(said, LOAD_CANNOT_OPEN, filename);
     if (file)
         fclose(file);
     return pixels;
@@ -206,11 +205,12 @@ static const uint32_t COMPRESSION_RLE8 = 1;
 static const uint32_t OS2_HEADER = 12;
 
 static const char NOT_A_BITMAP[] = "%s does not look like a bitmap!\n";
-static const char TRUNCATED[] = "%s is truncated.\n";
+const char LOAD_CANNOT_OPEN[] = "Failure to open %s\n";
+const char LOAD_TRUNCATED[] = "%s is truncated.\n";
+const char LOAD_UNSUPPORTED_SIZE[] = "%s has an unsupported size.\n";
 static const char UNSUPPORTED_HEADER[] = "%s has an unsupported BMP header.\n";
 static const char UNSUPPORTED_DEPTH[] = "Cannot support %d bit bmp.\nOnly 24 or 8 bit supported.\n";
 static const char COMPRESSED[] = "%s is compressed, only uncompressed or RLE8 bmp supported.\n";
-static const char UNSUPPORTED_SIZE[] = "%s has an unsupported size.\n";
 static const char CORRUPT[] = "%s has corrupt compressed data.\n";
 
 // The header size comes first, so that every later field is read from
@@ -224,7 +224,7 @@ static const char *readHeader(BMPSOURCE &source, BMPHEADER &header)
         bytes[1] != 'M')
         return NOT_A_BITMAP;
     if (size < 18)
-        return TRUNCATED;
+        return LOAD_TRUNCATED;
     header.pixeloffset = read32le(bytes + 10);
     header.headersize = read32le(bytes + 14);
     if (header.headersize < OS2_HEADER || (header.headersize > OS2_HEADER && header.headersize < 16))
@@ -233,7 +233,7 @@ static const char *readHeader(BMPSOURCE &source, BMPHEADER &header)
     if (header.headersize == OS2_HEADER)
     {
         if (size < 26 || !source_read(source, 18, bytes + 18, 8))
-            return TRUNCATED;
+            return LOAD_TRUNCATED;
         header.width = read16le(bytes + 18);
         header.height = read16le(bytes + 20);
         header.bits = static_cast<int16_t>(read16le(bytes + 24));
@@ -243,7 +243,7 @@ static const char *readHeader(BMPSOURCE &source, BMPHEADER &header)
     // OS/2 2.x headers of 16 to 39 bytes are the 40-byte layout cut short.
     const uint64_t known = header.headersize < 40 ? 14 + uint64_t(header.headersize) : 54;
     if (size < known || !source_read(source, 18, bytes + 18, size_t(known - 18)))
-        return TRUNCATED;
+        return LOAD_TRUNCATED;
     header.width = static_cast<int32_t>(read32le(bytes + 18));
     header.height = static_cast<int32_t>(read32le(bytes + 22));
     header.bits = static_cast<int16_t>(read16le(bytes + 28));
@@ -271,10 +271,10 @@ static const char *readColourTable(BMPSOURCE &source, const BMPHEADER &header, u
         entries = header.coloursused == 0 || header.coloursused > 256 ? 256 : header.coloursused;
     const uint64_t tableend = header.tablestart + header.entrybytes * entries;
     if (tableend > source.size)
-        return TRUNCATED;
+        return LOAD_TRUNCATED;
     unsigned char bytes[4 * 256];
     if (!source_read(source, header.tablestart, bytes, size_t(header.entrybytes * entries)))
-        return TRUNCATED;
+        return LOAD_TRUNCATED;
     memset(table, 0, 256 * sizeof table[0]);
     for (uint64_t i = 0; i < entries; i++)
     {
@@ -349,7 +349,7 @@ static const char *readRawRows(BMPSOURCE &source, const char *filename, uint64_t
         if (own.file != source.file)
             fclose(own.file);
     });
-    return complete ? nullptr : TRUNCATED;
+    return complete ? nullptr : LOAD_TRUNCATED;
 }
 
 // Fills `count` pixels of file row y from column x on, through the colour
@@ -374,7 +374,7 @@ static const char *readRle8Rows(BMPSOURCE &source, uint64_t pixelstart, const un
 {
     std::vector<unsigned char> data(pixelstart < source.size ? size_t(source.size - pixelstart) : 0);
     if (!data.empty() && !source_read(source, pixelstart, data.data(), data.size()))
-        return TRUNCATED;
+        return LOAD_TRUNCATED;
     const size_t size = data.size();
     const uint64_t rowend = (columns + 3) / 4 * 4;
     uint64_t x = 0, y = 0;   // y counts file rows, from the bottom of the picture
@@ -384,7 +384,7 @@ static const char *readRle8Rows(BMPSOURCE &source, uint64_t pixelstart, const un
         // Data that ends after a line end past the last row lacks only its
         // end-of-bitmap code.
         if (size - at < 2)
-            return y < rows ? TRUNCATED : nullptr;
+            return y < rows ? LOAD_TRUNCATED : nullptr;
         const unsigned count = data[at], value = data[at + 1];
         at += 2;
         if (count > 0)
@@ -404,7 +404,7 @@ static const char *readRle8Rows(BMPSOURCE &source, uint64_t pixelstart, const un
         else if (value == 2)
         {
             if (size - at < 2)
-                return y < rows ? TRUNCATED : nullptr;
+                return y < rows ? LOAD_TRUNCATED : nullptr;
             const unsigned dx = data[at], dy = data[at + 1];
             at += 2;
             if (dx > rowend - x || y + dy >= rows)
@@ -417,7 +417,7 @@ static const char *readRle8Rows(BMPSOURCE &source, uint64_t pixelstart, const un
             if (y >= rows || value > rowend - x)
                 return CORRUPT;
             if (size - at < value)
-                return TRUNCATED;
+                return LOAD_TRUNCATED;
             storeIndices(pixels, columns, rows, x, y, &data[at], 1, value, table);
             x += value;
             at += value + value % 2;
@@ -429,7 +429,7 @@ static const char *readRle8Rows(BMPSOURCE &source, uint64_t pixelstart, const un
 
 static unsigned short *refuse(const char *message, const char *filename, std::string &said)
 {
-    say(said, message, filename);
+    load_say(said, message, filename);
     return nullptr;
 }
 
@@ -443,7 +443,7 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
         return refuse(problem, filename, said);
     if (header.bits != 8 && header.bits != 24)
     {
-        say(said, UNSUPPORTED_DEPTH, header.bits);
+        load_say(said, UNSUPPORTED_DEPTH, header.bits);
         return nullptr;
     }
     const bool rle8 = header.compression == COMPRESSION_RLE8 && header.bits == 8;
@@ -455,7 +455,7 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
     const uint64_t columns = header.width < 0 ? 0 : uint64_t(header.width);
     const uint64_t rows = uint64_t(topdown ? -header.height : header.height);
     if (header.width < 0 || header.height == INT32_MIN || columns * rows * 2 > UINT32_MAX)
-        return refuse(UNSUPPORTED_SIZE, filename, said);
+        return refuse(LOAD_UNSUPPORTED_SIZE, filename, said);
     // Compressed rows always run bottom-up.
     if (rle8 && topdown)
         return refuse(CORRUPT, filename, said);
@@ -468,11 +468,11 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
     // compressed row takes at least one two-byte code.
     const uint64_t pixelbytes = rle8 ? (rows > 0 ? 2 : 0) : rawLayout(header.bits, columns, rows).pixelbytes;
     if (pixelbytes > 0 && (pixelstart > source.size || pixelbytes > source.size - pixelstart))
-        return refuse(TRUNCATED, filename, said);
+        return refuse(LOAD_TRUNCATED, filename, said);
 
     unsigned short *pixels = new (std::nothrow) unsigned short[columns * rows];
     if (!pixels)
-        return refuse(UNSUPPORTED_SIZE, filename, said);
+        return refuse(LOAD_UNSUPPORTED_SIZE, filename, said);
     if (rle8)
         std::fill(pixels, pixels + columns * rows, 0);
     const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels)
@@ -612,7 +612,6 @@ void saveToC(const char *filename, const char *arrayname, const unsigned short *
 // ---------------------------------------------------------------------
 
 // Key green marks transparency: its palette entries read 0.
-static const unsigned short KEY_GREEN = 0x03E0;
 
 void palette_reset(short *colourmap, PALETTE &palette, const unsigned short *reserved, int reservedcount)
 {
@@ -729,9 +728,36 @@ unsigned char *tiles_slice16(const unsigned short *pixels, int width, int height
 static const char *const ALPHABETS[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow", "alphabet_light",
                                         "alphabet_heavy"};
 static const int ALPHABET_COUNT = 5;
-static const char *const OTHER_SHEETS[] = {"dungeon16.bmp", "mini16.bmp", "minif16.bmp", "sprite16.bmp"};
+static const char *const OTHER_SHEETS[] = {"dungeon16", "mini16", "minif16", "sprite16"};
 static const int SHEET_COUNT = ALPHABET_COUNT + 4;
 static const char FAILED_TO_LOAD[] = "Failed to load %s\n";
+static const char NO_PNG_SUPPORT[] = "%s: this sheetwright was built without PNG support.\n";
+
+// A sheet is read from NAME.bmp where that exists, else from NAME.png
+// where that exists; one with neither is missing as NAME.bmp.
+static std::string sheetFile(const std::string &name)
+{
+    std::error_code unknown;
+    const std::string bmp = name + ".bmp", png = name + ".png";
+    return std::filesystem::exists(bmp, unknown) || !std::filesystem::exists(png, unknown) ? bmp : png;
+}
+
+static bool isPng(const std::string &filename)
+{
+    return filename.size() > 4 && filename.compare(filename.size() - 4, 4, ".png") == 0;
+}
+
+static unsigned short *loadSheet(const std::string &filename, int &width, int &height, std::string &said)
+{
+    if (!isPng(filename))
+        return loadImage(filename.c_str(), width, height, true, said);
+#ifdef WRIGHTS_PNG
+    return png_read(filename.c_str(), width, height, true, said);
+#else
+    load_say(said, NO_PNG_SUPPORT, filename.c_str());
+    return nullptr;
+#endif
+}
 
 static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
 static const unsigned short SPRITE_RESERVED[] = {0x0000};
@@ -788,10 +814,8 @@ static bool loadSheets(SHEETS &sheets)
                                             &sheets.mini,     &sheets.mini,     &sheets.sprite};
     std::string filenames[SHEET_COUNT], said[SHEET_COUNT];
     int widths[SHEET_COUNT] = {}, heights[SHEET_COUNT] = {};
-    for (int i = 0; i < ALPHABET_COUNT; i++)
-        filenames[i] = std::string(ALPHABETS[i]) + ".bmp";
-    for (int i = ALPHABET_COUNT; i < SHEET_COUNT; i++)
-        filenames[i] = OTHER_SHEETS[i - ALPHABET_COUNT];
+    for (int i = 0; i < SHEET_COUNT; i++)
+        filenames[i] = sheetFile(i < ALPHABET_COUNT ? ALPHABETS[i] : OTHER_SHEETS[i - ALPHABET_COUNT]);
     uint64_t bytes = 0;
     for (const std::string &filename : filenames)
     {
@@ -800,7 +824,7 @@ static bool loadSheets(SHEETS &sheets)
         bytes += unknown ? 0 : size;
     }
     runJobs(SHEET_COUNT, bytes, [&](size_t i) {
-        *pixels[i] = loadImage(filenames[i].c_str(), widths[i], heights[i], true, said[i]);
+        *pixels[i] = loadSheet(filenames[i], widths[i], heights[i], said[i]);
     });
 
     bool loaded = true;

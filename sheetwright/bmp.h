@@ -3,10 +3,22 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // A 15-bit colour: the top five bits of red in bits 0-4, of green in bits
 // 5-9 and of blue in bits 10-14.  Bit 15 is always 0.
 unsigned short rgbtoshort(unsigned char red, unsigned char green, unsigned char blue);
+
+// Pure green, which the game draws as transparent.
+const unsigned short KEY_GREEN = 0x03E0;
+
+// A reader's message is gathered, not printed, so that the run can load
+// its sheets side by side and still tell everything in order.  The texts
+// that both readers use:
+void load_say(std::string &said, const char *format, ...);
+extern const char LOAD_CANNOT_OPEN[];        // "Failure to open %s\n"
+extern const char LOAD_TRUNCATED[];          // "%s is truncated.\n"
+extern const char LOAD_UNSUPPORTED_SIZE[];   // "%s has an unsupported size.\n"
 
 // Loads an 8- or 24-bit BMP (uncompressed, or RLE8 at 8 bits; Windows or
 // OS/2 headers) as packed colours, top row first, and sets width and

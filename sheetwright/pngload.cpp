@@ -1,0 +1,268 @@
+// The PNG reader, the one file that uses libpng.  Every sample is taken as
+// its stored number (no gamma or colour-profile correction: pixel art is
+// what the artist drew), cut to 8 bits, and packed with rgbtoshort.
+
+#include "pngload.h"
+
+#include "bmp.h"
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+static const char NOT_A_PNG[] = "%s does not look like a PNG!\n";
+static const char DAMAGED[] = "%s is a damaged PNG (%s).\n";
+static const char PARTLY_TRANSPARENT[] =
+    "%s has a partly transparent pixel at (%d, %d): only fully transparent or opaque pixels are supported.\n";
+
+// Decided from the header, before any pixel memory: a side of at most 2^24
+// pixels and an array of packed colours below 2^32 bytes.
+static const uint64_t LONGEST_SIDE = uint64_t(1) << 24;
+static const uint64_t ARRAY_BYTES = uint64_t(1) << 32;
+// What ancillary chunks (text, profiles) may cost beyond the picture.
+static const png_alloc_size_t ANCILLARY_CHUNK_BYTES = 1 << 22;
+static const png_uint_32 ANCILLARY_CHUNKS = 64;
+
+// Everything a read touches.  It lives on the heap, so that what libpng's
+// longjmp leaves behind is not a local of the function that called setjmp.
+struct PNGREAD
+{
+    // Where the bytes come from: the open file, or the whole file in memory.
+    FILE *file;
+    const unsigned char *bytes;
+    size_t size, at;
+    bool ended;          // the file ran out before libpng was done
+    char reason[256];    // libpng's own words for the damage it met
+
+    png_structp png;
+    png_infop info;
+    unsigned short *pixels;
+    unsigned char *rows;   // one row, or the whole picture when interlaced
+    uint32_t width, height;
+    const char *refusal;   // a refusal of our own, not libpng's
+    int partialx, partialy;
+};
+
+static size_t readSome(PNGREAD &read, unsigned char *to, size_t length)
+{
+    if (read.file)
+        return fread(to, 1, length, read.file);
+    size_t got = length < read.size - read.at ? length : read.size - read.at;
+    memcpy(to, read.bytes + read.at, got);
+    read.at += got;
+    return got;
+}
+
+static void readBytes(png_structp png, png_bytep to, size_t length)
+{
+    PNGREAD &read = *static_cast<PNGREAD *>(png_get_io_ptr(png));
+    if (readSome(read, to, length) != length)
+    {
+        read.ended = true;
+        png_error(png, "the file ends early");
+    }
+}
+
+static void onError(png_structp png, png_const_charp message)
+{
+    PNGREAD &read = *static_cast<PNGREAD *>(png_get_error_ptr(png));
+    snprintf(read.reason, sizeof read.reason, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Benign faults (an ancillary chunk with a bad CRC, an odd profile) change
+// no pixel, so they are not told.
+static void onWarning(png_structp, png_const_charp) {}
+
+// One row of 8-bit RGBA into packed colours; the first partly transparent
+// pixel, in reading order, is remembered.
+static void packRow(PNGREAD &read, const unsigned char *rgba, uint32_t y)
+{
+    unsigned short *to = read.pixels + uint64_t(y) * read.width;
+    for (uint32_t x = 0; x < read.width; x++, rgba += 4)
+    {
+        if (rgba[3] == 255)
+            to[x] = rgbtoshort(rgba[0], rgba[1], rgba[2]);
+        else if (rgba[3] == 0)
+            to[x] = KEY_GREEN;
+        else if (read.partialy < 0)
+        {
+            read.partialx = int(x);
+            read.partialy = int(y);
+        }
+    }
+}
+
+// Every colour type becomes 8-bit red, green, blue and alpha.
+static void askForRgba(png_structp png)
+{
+    png_set_palette_to_rgb(png);
+    png_set_expand_gray_1_2_4_to_8(png);
+    png_set_tRNS_to_alpha(png);   // compared before 16-bit samples are cut
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+}
+
+// The whole file, up to IEND.  False when libpng stopped it (read.reason)
+// or when it is refused (read.refusal).
+static bool readPicture(PNGREAD &read)
+{
+    png_structp png = read.png;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_sig_bytes(png, 8);
+    // Only our own size rule speaks, from the header, before any pixel.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_chunk_malloc_max(png, ANCILLARY_CHUNK_BYTES);
+    png_set_chunk_cache_max(png, ANCILLARY_CHUNKS);
+    png_read_info(png, read.info);
+    read.width = png_get_image_width(png, read.info);
+    read.height = png_get_image_height(png, read.info);
+    const uint64_t area = uint64_t(read.width) * read.height;
+    if (read.width > LONGEST_SIDE || read.height > LONGEST_SIDE || area * 2 >= ARRAY_BYTES)
+    {
+        read.refusal = LOAD_UNSUPPORTED_SIZE;
+        return false;
+    }
+    askForRgba(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, read.info);
+
+    const uint64_t rowbytes = uint64_t(read.width) * 4;
+    const uint64_t rowsbytes = passes > 1 ? rowbytes * read.height : rowbytes;
+    if (rowsbytes > SIZE_MAX || area > SIZE_MAX / 2)
+    {
+        read.refusal = LOAD_UNSUPPORTED_SIZE;
+        return false;
+    }
+    read.pixels = new (std::nothrow) unsigned short[size_t(area)];
+    read.rows = new (std::nothrow) unsigned char[size_t(rowsbytes)];
+    if (!read.pixels || !read.rows)
+    {
+        read.refusal = LOAD_UNSUPPORTED_SIZE;
+        return false;
+    }
+    if (passes == 1)
+        for (uint32_t y = 0; y < read.height; y++)
+        {
+            png_read_row(png, read.rows, nullptr);
+            packRow(read, read.rows, y);
+        }
+    else
+    {
+        // Each pass adds its pixels to the rows that the earlier passes
+        // filled; the picture is packed once it is whole.
+        for (int pass = 0; pass < passes; pass++)
+            for (uint32_t y = 0; y < read.height; y++)
+                png_read_row(png, read.rows + y * rowbytes, nullptr);
+        for (uint32_t y = 0; y < read.height; y++)
+            packRow(read, read.rows + y * rowbytes, y);
+    }
+    // The chunks after the pixels are checked, not kept; damage there is
+    // told before a partly transparent pixel.
+    png_read_end(png, nullptr);
+    if (read.partialy >= 0)
+    {
+        read.refusal = PARTLY_TRANSPARENT;
+        return false;
+    }
+    return true;
+}
+
+static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The one place that decides whether a PNG is acceptable.
+static unsigned short *decode(PNGREAD &read, const char *filename, int &width, int &height, std::string &said)
+{
+    unsigned char signature[8];
+    size_t got = readSome(read, signature, 8);
+    if (got == 0 || memcmp(signature, SIGNATURE, got) != 0)
+    {
+        load_say(said, NOT_A_PNG, filename);
+        return nullptr;
+    }
+    if (got < 8)
+    {
+        load_say(said, LOAD_TRUNCATED, filename);
+        return nullptr;
+    }
+    read.partialx = read.partialy = -1;
+    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);
+    read.info = read.png ? png_create_info_struct(read.png) : nullptr;
+    bool whole = false;
+    if (read.info)
+    {
+        png_set_read_fn(read.png, &read, readBytes);
+        whole = readPicture(read);
+    }
+    else
+        read.refusal = LOAD_UNSUPPORTED_SIZE;   // no memory even for libpng's own state
+    png_destroy_read_struct(&read.png, &read.info, nullptr);
+    delete[] read.rows;
+    if (whole)
+    {
+        width = int(read.width);
+        height = int(read.height);
+        return read.pixels;
+    }
+    delete[] read.pixels;
+    if (read.refusal == PARTLY_TRANSPARENT)
+        load_say(said, PARTLY_TRANSPARENT, filename, read.partialx, read.partialy);
+    else if (read.refusal)
+        load_say(said, read.refusal, filename);
+    else if (read.ended)
+        load_say(said, LOAD_TRUNCATED, filename);
+    else
+        load_say(said, DAMAGED, filename, read.reason);
+    return nullptr;
+}
+
+unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said)
+{
+    FILE *file = fopen(filename, "rb");
+    // A directory opens, but cannot be read.
+    int first = file ? getc(file) : EOF;
+    if (file && first == EOF && ferror(file))
+    {
+        fclose(file);
+        file = nullptr;
+    }
+    if (!file)
+    {
+        if (!quiet)
+            load_say(said, LOAD_CANNOT_OPEN, filename);
+        return nullptr;
+    }
+    if (first != EOF)
+        ungetc(first, file);   // a pipe cannot go back
+    PNGREAD *read = new PNGREAD();
+    read->file = file;
+    unsigned short *pixels = decode(*read, filename, width, height, said);
+    delete read;
+    fclose(file);
+    return pixels;
+}
+
+unsigned short *png_load(const char *filename, int &width, int &height, bool quiet)
+{
+    std::string said;
+    unsigned short *pixels = png_read(filename, width, height, quiet, said);
+    fputs(said.c_str(), stdout);
+    return pixels;
+}
+
+unsigned short *png_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height)
+{
+    std::string said;
+    PNGREAD *read = new PNGREAD();
+    read->bytes = file;
+    read->size = size;
+    unsigned short *pixels = decode(*read, filename, width, height, said);
+    delete read;
+    fputs(said.c_str(), stdout);
+    return pixels;
+}
