@@ -3,6 +3,9 @@
 
 #include "bmp.h"
 #include "harness.h"
+#include "pngload.h"
+
+#include <algorithm>
 
 #include <vector>
 
@@ -34,6 +37,11 @@ class RealTools : public TempDirTest
                 ppm.append(reinterpret_cast<char *>(rgb), 3);
             }
         put("picture.ppm", ppm);
+        // The red channel alone, as a gray picture.
+        std::string pgm = "P5\n" + std::to_string(WIDTH) + " " + std::to_string(HEIGHT) + "\n255\n";
+        for (size_t at = ppm.size() - 3 * WIDTH * HEIGHT; at < ppm.size(); at += 3)
+            pgm += ppm[at];
+        put("gray.pgm", pgm);
     }
 
     static uint32_t field32(const std::string &bytes, size_t at)
@@ -55,22 +63,47 @@ class RealTools : public TempDirTest
         return field32(bytes, 14);
     }
 
-    void expectPicture(const std::string &name)
+    using LOADER = unsigned short *(const char *, int &, int &, bool);
+
+    // The picture's colours, exactly; the pixels of the colour at
+    // `transparentAt` (x, y), when given, as key green; gray when `gray`.
+    void expectPicture(const std::string &name, LOADER *load = bmp_load, std::pair<int, int> transparentAt = {-1, -1},
+                       bool gray = false)
     {
         int width = 0, height = 0;
         std::string path = (dir / name).string();
-        unsigned short *pixels = bmp_load(path.c_str(), width, height, false);
-        ASSERT_NE(pixels, nullptr);
+        unsigned short *pixels = load(path.c_str(), width, height, false);
+        ASSERT_NE(pixels, nullptr) << name;
         ASSERT_EQ(width, WIDTH);
         ASSERT_EQ(height, HEIGHT);
+        unsigned char clear[3] = {};
+        if (transparentAt.first >= 0)
+            colourAt(transparentAt.first, transparentAt.second, clear);
+        int transparent = 0;
         for (int y = 0; y < HEIGHT; y++)
             for (int x = 0; x < WIDTH; x++)
             {
                 unsigned char rgb[3];
                 colourAt(x, y, rgb);
-                EXPECT_EQ(pixels[y * WIDTH + x], rgbtoshort(rgb[0], rgb[1], rgb[2])) << x << "," << y;
+                if (gray)
+                    rgb[1] = rgb[2] = rgb[0];
+                bool isClear = transparentAt.first >= 0 && std::equal(rgb, rgb + 3, clear);
+                transparent += isClear;
+                EXPECT_EQ(pixels[y * WIDTH + x], isClear ? KEY_GREEN : rgbtoshort(rgb[0], rgb[1], rgb[2]))
+                    << name << " at " << x << "," << y;
             }
+        EXPECT_EQ(transparent > 0, transparentAt.first >= 0) << name;
         delete[] pixels;
+    }
+
+    // "DEPTH TYPE INTERLACE" from a PNG's header, to be sure of the form.
+    std::string ihdrOf(const std::string &name) const
+    {
+        std::string bytes = file(name);
+        if (bytes.size() < 29)
+            return "";
+        return std::to_string(int(bytes[24])) + " " + std::to_string(int(bytes[25])) + " " +
+               std::to_string(int(bytes[28]));
     }
 
     static bool haveTool(const char *path) { return fs::exists(path); }
@@ -112,5 +145,89 @@ TEST_F(RealTools, LoadsWhatNetpbmWrites)
     EXPECT_EQ(make("sh -c '/usr/bin/ppmtobmp -os2 -bpp 24 picture.ppm > os2-24.bmp 2>/dev/null'", "os2-24.bmp"), 12u);
     expectPicture("os2-24.bmp");
 }
+
+#ifdef WRIGHTS_PNG
+TEST_F(RealTools, LoadsThePngsImageMagickWrites)
+{
+    if (!haveTool("/usr/bin/convert"))
+        GTEST_SKIP() << "ImageMagick is not installed (apt-get install imagemagick)";
+    const struct
+    {
+        const char *options;
+        const char *name;
+        std::string ihdr;   // bit depth, colour type, interlacing
+    } forms[] = {
+        {"", "png24:plain.png", "8 2 0"},
+        {"", "png8:indexed.png", "8 3 0"},
+        {"-depth 16", "png48:deep.png", "16 2 0"},
+        {"-interlace PNG", "png24:interlaced.png", "8 2 1"},
+        {"-interlace PNG -depth 16", "png48:interlaced-deep.png", "16 2 1"},
+    };
+    for (const auto &form : forms)
+    {
+        std::string file = std::string(form.name).substr(std::string(form.name).find(':') + 1);
+        make(std::string("/usr/bin/convert picture.ppm ") + form.options + " " + form.name, file);
+        EXPECT_EQ(ihdrOf(file), form.ihdr) << file;
+        expectPicture(file, png_load);
+    }
+    // The colour at (1, 0) made transparent, with an alpha channel and
+    // with a palette's tRNS.
+    const std::pair<const char *, const char *> keyedForms[] = {{"png32:alpha.png", "8 6 0"},
+                                                                {"png8:keyed.png", "8 3 0"}};
+    for (const auto &[form, ihdr] : keyedForms)
+    {
+        std::string name = std::string(form).substr(std::string(form).find(':') + 1);
+        unsigned char rgb[3];
+        colourAt(1, 0, rgb);
+        char colour[32];
+        snprintf(colour, sizeof colour, "rgb(%d,%d,%d)", rgb[0], rgb[1], rgb[2]);
+        make(std::string("/usr/bin/convert picture.ppm -transparent '") + colour + "' " + form, name);
+        EXPECT_EQ(ihdrOf(name), ihdr) << name;
+        if (ihdr[2] == '3')
+        {
+            EXPECT_NE(file(name).find("tRNS"), std::string::npos) << name;
+        }
+        expectPicture(name, png_load, {1, 0});
+    }
+    const std::pair<const char *, const char *> grayForms[] = {
+        {"-depth 8 gray.png", "8 0 0"},
+        {"-depth 16 -define png:bit-depth=16 gray16.png", "16 0 0"},
+        {"-interlace PNG -depth 8 grayi.png", "8 0 1"},
+    };
+    for (const auto &[form, ihdr] : grayForms)
+    {
+        std::string file = std::string(form).substr(std::string(form).rfind(' ') + 1);
+        make(std::string("/usr/bin/convert gray.pgm ") + form, file);
+        EXPECT_EQ(ihdrOf(file), ihdr) << file;
+        expectPicture(file, png_load, {-1, -1}, true);
+    }
+}
+
+TEST_F(RealTools, LoadsThePngsNetpbmWrites)
+{
+    if (!haveTool("/usr/bin/pnmtopng"))
+        GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
+    make("sh -c '/usr/bin/pnmtopng picture.ppm > plain.png'", "plain.png");
+    EXPECT_EQ(ihdrOf("plain.png"), "8 3 0");   // a palette, for this few colours
+    expectPicture("plain.png", png_load);
+    make("sh -c '/usr/bin/pnmtopng -interlace picture.ppm > interlaced.png'", "interlaced.png");
+    expectPicture("interlaced.png", png_load);
+    make("sh -c '/usr/bin/pnmtopng gray.pgm > gray.png'", "gray.png");
+    EXPECT_EQ(ihdrOf("gray.png"), "8 0 0");
+    expectPicture("gray.png", png_load, {-1, -1}, true);
+    unsigned char rgb[3];
+    colourAt(1, 0, rgb);
+    char colour[32];
+    snprintf(colour, sizeof colour, "=rgb:%02x/%02x/%02x", rgb[0], rgb[1], rgb[2]);
+    make(std::string("sh -c '/usr/bin/pnmtopng -transparent ") + colour + " picture.ppm > keyed.png'", "keyed.png");
+    EXPECT_EQ(ihdrOf("keyed.png"), "8 3 0");
+    EXPECT_NE(file("keyed.png").find("tRNS"), std::string::npos);
+    expectPicture("keyed.png", png_load, {1, 0});
+    make(std::string("sh -c '/usr/bin/pnmtopng -interlace -transparent ") + colour +
+             " picture.ppm > keyed-interlaced.png'",
+         "keyed-interlaced.png");
+    expectPicture("keyed-interlaced.png", png_load, {1, 0});
+}
+#endif
 
 }   // namespace

@@ -3,6 +3,7 @@
 
 #include "bitmap.h"
 #include "harness.h"
+#include "pngfile.h"
 
 #include <sys/stat.h>
 
@@ -101,11 +102,11 @@ class Sheetwright : public TempDirTest
                 return i;
         throw std::runtime_error(name);
     }
-    // Only the nine inputs are in the directory: nothing was written.
+    // Only the inputs are in the directory: nothing was written.
     void expectNothingWritten()
     {
         for (const auto &entry : fs::directory_iterator(dir))
-            EXPECT_EQ(entry.path().extension(), ".bmp") << entry.path();
+            EXPECT_TRUE(entry.path().extension() == ".bmp" || entry.path().extension() == ".png") << entry.path();
     }
     RUN convert() { return run(SHEETWRIGHT); }
     // Converts the images and checks that every tile byte, through its
@@ -375,6 +376,124 @@ TEST_F(Sheetwright, ReadsAnImageFedThroughAFifo)
     writer.join();
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(file("dungeon16_16.c"), expected);
+}
+
+// This build's sheetwright reads PNG sheets where it has libpng; the
+// Windows build, made without it, never does.
+bool testedSheetwrightReadsPng()
+{
+#ifdef WRIGHTS_PNG
+    return !testingWindowsBuild();
+#else
+    return false;
+#endif
+}
+
+const char *const TILE_ARRAYS[] = {"master.pal.c",        "dungeon16_16.c",     "mini16_16.c",
+                                   "minif16_16.c",        "alphabet_classic_8.c", "alphabet_brass_8.c",
+                                   "alphabet_shadow_8.c", "alphabet_light_8.c", "alphabet_heavy_8.c",
+                                   "sprite16_16.c",       "sprite.pal.c"};
+
+class SheetwrightPng : public Sheetwright
+{
+  protected:
+    void SetUp() override
+    {
+        Sheetwright::SetUp();
+        if (!testedSheetwrightReadsPng())
+            GTEST_SKIP() << "the sheetwright under test reads no PNG sheets";
+    }
+    std::string pngOf(size_t i)
+    {
+        const Image &image = images[i];
+        return pngRgb(image.width, image.height, [&](int x, int y) { return colourOf(i, x, y); }).bytes();
+    }
+};
+
+TEST_F(SheetwrightPng, WritesTheSameFilesFromPngSheetsAsFromBmpSheets)
+{
+    writeImages();
+    ASSERT_EQ(convert().out, "");
+    std::vector<std::string> fromBmp;
+    for (const char *array : TILE_ARRAYS)
+        fromBmp.push_back(file(array));
+    for (size_t i = 0; i < images.size(); i++)
+    {
+        fs::remove(dir / (images[i].name + ".bmp"));
+        put(images[i].name + ".png", pngOf(i));
+    }
+    for (const char *array : TILE_ARRAYS)
+        fs::remove(dir / array);
+    RUN run = convert();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 0);
+    for (size_t i = 0; i < fromBmp.size(); i++)
+        EXPECT_TRUE(file(TILE_ARRAYS[i]) == fromBmp[i]) << TILE_ARRAYS[i] << " differs";
+}
+
+TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
+{
+    PngFile soft = pngRgb(384, 192, [](int, int) { return 0u; });
+    soft.colourType = PngFile::RGBA;
+    for (std::string &row : soft.rows)
+    {
+        std::string withAlpha;
+        for (size_t at = 0; at < row.size(); at += 3)
+            withAlpha += row.substr(at, 3) + char(255);
+        row = withAlpha;
+    }
+    soft.rows[3][4 * 5 + 3] = char(100);   // at (5, 3)
+
+    const struct
+    {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> files;   // put after the nine BMPs
+        std::vector<std::string> removed;
+        std::string out;
+    } cases[] = {
+        {"a broken PNG beside its BMP is ignored", {{"dungeon16.png", "not a picture"}}, {}, ""},
+        {"an alphabet's broken PNG is told at once",
+         {{"alphabet_brass.png", "BM"}, {"dungeon16.png", soft.bytes()}},
+         {"alphabet_brass.bmp", "dungeon16.bmp", "alphabet_light.bmp"},
+         "alphabet_brass.png does not look like a PNG!\n"
+         "Failed to load alphabet_brass.png\n"
+         "Failed to load alphabet_light.bmp\n"
+         "dungeon16.png has a partly transparent pixel at (5, 3): only fully transparent or opaque pixels are "
+         "supported.\n"
+         "Failed to load dungeon16.png\n"},
+        {"a PNG of the wrong size", {{"sprite16.png", pngRgb(384, 16, [](int, int) { return 0u; }).bytes()}},
+         {"sprite16.bmp"}, "sprite16.bmp incorrect size, must be 384x32\n"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto &entry : fs::directory_iterator(dir))
+            fs::remove(entry.path());
+        writeImages();
+        for (const auto &[name, bytes] : c.files)
+            put(name, bytes);
+        for (const std::string &name : c.removed)
+            fs::remove(dir / name);
+        RUN run = convert();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, 0);
+        if (c.out.empty())
+            EXPECT_TRUE(has("sprite.pal.c"));
+        else
+            expectNothingWritten();
+    }
+}
+
+TEST_F(Sheetwright, TellsAPngSheetThatABuildWithoutPngCannotRead)
+{
+    if (testedSheetwrightReadsPng())
+        GTEST_SKIP() << "the sheetwright under test reads PNG sheets";
+    writeImages();
+    fs::remove(dir / "mini16.bmp");
+    put("mini16.png", "\x89PNG\r\n\x1a\n");
+    RUN run = convert();
+    EXPECT_EQ(run.out, "mini16.png: this sheetwright was built without PNG support.\nFailed to load mini16.png\n");
+    expectNothingWritten();
 }
 
 }   // namespace
