@@ -1,6 +1,6 @@
 # Build step of sheetwright_add_tileset:
 #   cmake -DSHEETWRIGHT=<program> -DIMAGES=<dir> -DDIRECTORY=<dir> -DHEADER=<name> -DSTRICT=ON|OFF -P sheetwright_run.cmake
-# Copies the nine images into <dir>, removes what an earlier run wrote,
+# Copies the nine sheets into <dir>, removes what an earlier run wrote,
 # runs sheetwright there and writes <dir>/<name>, a header that declares
 # the eleven arrays.  sheetwright's exit status is always 0, so the step
 # fails when any array is missing afterwards, and, when STRICT, on any
@@ -8,12 +8,16 @@
 include("${CMAKE_CURRENT_LIST_DIR}/sheetwright_files.cmake")
 
 file(MAKE_DIRECTORY "${DIRECTORY}")
+# Each sheet in the one form sheetwright will take, NAME.bmp or else
+# NAME.png; one of neither form sheetwright reports missing.
 foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
-  if(EXISTS "${IMAGES}/${sheet}")
-    configure_file("${IMAGES}/${sheet}" "${DIRECTORY}/${sheet}" COPYONLY)
-  else()
-    file(REMOVE "${DIRECTORY}/${sheet}")   # sheetwright reports it missing
-  endif()
+  file(REMOVE "${DIRECTORY}/${sheet}.bmp" "${DIRECTORY}/${sheet}.png")
+  foreach(form bmp png)
+    if(EXISTS "${IMAGES}/${sheet}.${form}")
+      configure_file("${IMAGES}/${sheet}.${form}" "${DIRECTORY}/${sheet}.${form}" COPYONLY)
+      break()
+    endif()
+  endforeach()
 endforeach()
 # A failed run must not leave arrays that look up to date.
 foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)

@@ -75,8 +75,24 @@ function(sheetwright_add_tileset target images)
   get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
   include("${scripts}/sheetwright_files.cmake")
 
-  set(sheets ${WRIGHTS_TILE_SHEETS})
-  list(TRANSFORM sheets PREPEND "${images}/")
+  # Each sheet as sheetwright takes it, NAME.bmp or else NAME.png; the glob
+  # is looked at again by every build, so a sheet that changes form is
+  # noticed.  A sheet of neither form is a missing NAME.bmp.
+  file(GLOB present CONFIGURE_DEPENDS "${images}/*.bmp" "${images}/*.png")
+  set(sheets "")
+  foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
+    set(bmp "${images}/${sheet}.bmp")
+    set(png "${images}/${sheet}.png")
+    if(bmp IN_LIST present AND png IN_LIST present)
+      message(WARNING "sheetwright_add_tileset: ${images} holds ${sheet}.bmp and ${sheet}.png; "
+                      "${sheet}.png is ignored")
+    endif()
+    if(png IN_LIST present AND NOT bmp IN_LIST present)
+      list(APPEND sheets "${png}")
+    else()
+      list(APPEND sheets "${bmp}")
+    endif()
+  endforeach()
   set(arrays ${WRIGHTS_TILE_ARRAYS})
   list(TRANSFORM arrays PREPEND "${dir}/")
   add_custom_command(

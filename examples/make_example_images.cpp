@@ -2,13 +2,17 @@
 // alphabets of glyphs, the dungeon tiles, two sets of mini tiles and the
 // sprites, all invented and drawn in code.
 //
-//     make_example_images DIRECTORY
+//     make_example_images DIRECTORY [--png NAME...]
+//
+// Each sheet is NAME.bmp, or NAME.png for the names given after --png.
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "bitmap.h"
+#include "pngfile.h"
 
 namespace {
 
@@ -156,13 +160,18 @@ Bitmap sprites()
     });
 }
 
-bool save(const std::string &directory, const char *name, const Bitmap &bitmap)
+// NAME.bmp, or NAME.png when NAME is among `asPng`.
+bool save(const std::string &directory, const char *name, const Bitmap &bitmap, const std::set<std::string> &asPng)
 {
-    std::string path = directory + "/" + name;
+    const bool png = asPng.count(name) != 0;
+    std::string path = directory + "/" + name + (png ? ".png" : ".bmp");
     FILE *out = fopen(path.c_str(), "wb");
     if (!out)
         return false;
-    std::string bytes = bitmap.bytes();
+    std::string bytes =
+        png ? pngRgb(bitmap.width, bitmap.height, [&](int x, int y) { return bitmap.pixels[y * bitmap.width + x]; })
+                  .bytes()
+            : bitmap.bytes();
     bool written = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     return fclose(out) == 0 && written;
 }
@@ -171,23 +180,29 @@ bool save(const std::string &directory, const char *name, const Bitmap &bitmap)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2)
+    if (argc < 2 || (argc > 2 && std::string(argv[2]) != "--png"))
     {
-        fprintf(stderr, "usage: make_example_images DIRECTORY\n");
+        fprintf(stderr, "usage: make_example_images DIRECTORY [--png NAME...]\n");
         return 2;
     }
     std::string directory = argv[1];
-    bool saved = save(directory, "alphabet_classic.bmp", alphabet(CLASSIC)) &&
-                 save(directory, "alphabet_brass.bmp", alphabet(BRASS)) &&
-                 save(directory, "alphabet_shadow.bmp", alphabet(SHADOW)) &&
-                 save(directory, "alphabet_light.bmp", alphabet(LIGHT)) &&
-                 save(directory, "alphabet_heavy.bmp", alphabet(HEAVY)) &&
-                 save(directory, "dungeon16.bmp", dungeon()) && save(directory, "mini16.bmp", mini(false)) &&
-                 save(directory, "minif16.bmp", mini(true)) && save(directory, "sprite16.bmp", sprites());
-    if (!saved)
+    std::set<std::string> asPng(argv + (argc > 2 ? 3 : 2), argv + argc);
+    const struct
     {
-        fprintf(stderr, "make_example_images: cannot write the images in %s\n", directory.c_str());
-        return 1;
-    }
+        const char *name;
+        Bitmap bitmap;
+    } sheets[] = {
+        {"alphabet_classic", alphabet(CLASSIC)}, {"alphabet_brass", alphabet(BRASS)},
+        {"alphabet_shadow", alphabet(SHADOW)},   {"alphabet_light", alphabet(LIGHT)},
+        {"alphabet_heavy", alphabet(HEAVY)},     {"dungeon16", dungeon()},
+        {"mini16", mini(false)},                 {"minif16", mini(true)},
+        {"sprite16", sprites()},
+    };
+    for (const auto &sheet : sheets)
+        if (!save(directory, sheet.name, sheet.bitmap, asPng))
+        {
+            fprintf(stderr, "make_example_images: cannot write the images in %s\n", directory.c_str());
+            return 1;
+        }
     return 0;
 }
