@@ -6,6 +6,7 @@
 // inputs itself.
 
 #define main lorewright_main
+#define LOREWRIGHT_BLOCK_BYTES (1 << 12)   // small blocks: no fresh pages each run
 #include "../lorewright/lorewright.cpp"
 #undef main
 

@@ -2,9 +2,11 @@
 // images come from the fuzzer's bytes.
 //
 // The input is nine records, one per image in load order: a 3-byte
-// little-endian length, then that many bytes of file.  A record cut short
-// by the end of the input leaves its image and all later ones missing.
+// little-endian length, then that many bytes of file.  The length's top
+// bit makes the file NAME.png instead of NAME.bmp.  A record cut short by
+// the end of the input leaves its image and all later ones missing.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,10 +16,19 @@
 
 #include "bmp.h"
 
-static const char *const IMAGES[] = {"alphabet_classic.bmp", "alphabet_brass.bmp", "alphabet_shadow.bmp",
-                                     "alphabet_light.bmp",   "alphabet_heavy.bmp", "dungeon16.bmp",
-                                     "mini16.bmp",           "minif16.bmp",        "sprite16.bmp"};
+static const char *const IMAGES[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow",
+                                     "alphabet_light",   "alphabet_heavy", "dungeon16",
+                                     "mini16",           "minif16",        "sprite16"};
+static const size_t AS_PNG = 1 << 23;
 
+static const char *const ARRAYS[] = {"master.pal.c",         "dungeon16_16.c",      "mini16_16.c",
+                                     "minif16_16.c",         "alphabet_classic_8.c", "alphabet_brass_8.c",
+                                     "alphabet_shadow_8.c",  "alphabet_light_8.c",  "alphabet_heavy_8.c",
+                                     "sprite16_16.c",        "sprite.pal.c"};
+
+// A directory stands in place of each output, so the run's writes fail at
+// once: the loads, checks, palettes and cuts are what is fuzzed, not
+// writing half a megabyte of text for every input.
 static void enterWorkdir()
 {
     static bool entered = false;
@@ -26,16 +37,20 @@ static void enterWorkdir()
     char pattern[] = "/tmp/sheetwright-fuzz-XXXXXX";
     if (!mkdtemp(pattern) || chdir(pattern) != 0)
         abort();
+    for (const char *array : ARRAYS)
+        if (mkdir(array, 0700) != 0)
+            abort();
     entered = true;
 }
 
 // A small RLE8 file may claim a picture of up to 2^31 pixels, all left
-// black, and the decoder allocates it.  Past 256 MiB the allocator says no
-// instead, so such inputs take the decoder's refusal path rather than
-// tripping the fuzzer's memory limit.
+// black, and the decoder allocates it.  Past 24 MiB (libFuzzer's own start
+// needs about 20) the allocator says no instead, so such inputs take the
+// decoder's refusal path quickly, and runs are spent on the reader's
+// logic rather than on clearing memory.
 extern "C" const char *__asan_default_options()
 {
-    return "allocator_may_return_null=1:max_allocation_size_mb=256";
+    return "allocator_may_return_null=1:max_allocation_size_mb=24";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -44,17 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t at = 0;
     for (const char *image : IMAGES)
     {
-        remove(image);
+        const std::string bmp = std::string(image) + ".bmp", png = std::string(image) + ".png";
+        remove(bmp.c_str());
+        remove(png.c_str());
         if (size - at < 3)
         {
             at = size;
             continue;
         }
         size_t length = data[at] | data[at + 1] << 8 | data[at + 2] << 16;
+        const std::string &name = length & AS_PNG ? png : bmp;
+        length &= AS_PNG - 1;
         at += 3;
         if (length > size - at)
             length = size - at;
-        FILE *out = fopen(image, "wb");
+        FILE *out = fopen(name.c_str(), "wb");
         if (!out)
             abort();
         fwrite(data + at, 1, length, out);

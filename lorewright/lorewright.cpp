@@ -35,7 +35,14 @@ struct STORE
 };
 
 static STORE glb_store;
-static const size_t STORE_BLOCK = 1 << 20;
+// Texts and output go through blocks of a megabyte, which a run allocates
+// a few times at most.  The fuzz harness runs the program thousands of
+// times a second and asks for small ones, so that it pays for no fresh
+// pages.
+#ifndef LOREWRIGHT_BLOCK_BYTES
+#define LOREWRIGHT_BLOCK_BYTES (1 << 20)
+#endif
+static const size_t STORE_BLOCK = LOREWRIGHT_BLOCK_BYTES;
 
 static bool store_inInput(const char *text)
 {
@@ -229,7 +236,7 @@ struct OUTPUT
     bool   failed;
 };
 
-static const size_t OUTPUT_BUFFER = 1 << 20;
+static const size_t OUTPUT_BUFFER = LOREWRIGHT_BLOCK_BYTES;
 
 static bool output_open(OUTPUT &out, const std::string &name)
 {

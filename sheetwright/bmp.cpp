@@ -144,7 +144,9 @@ static unsigned short *loadImage(const char *filename, int &width, int &height, 
         long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
         if (size >= 0 && fseek(file, 0, SEEK_SET) == 0)
         {
-            setvbuf(file, nullptr, _IOFBF, 1 << 20);   // rows are small reads
+            // Rows are small reads: a large file is read in large blocks.
+            if (size > (1 << 20))
+                setvbuf(file, nullptr, _IOFBF, 1 << 20);
             source.file = file;
             source.size = uint64_t(size);
             // A directory opens and seeks, but cannot be read.
@@ -474,7 +476,7 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
     if (!pixels)
         return refuse(LOAD_UNSUPPORTED_SIZE, filename, said);
     if (rle8)
-        std::fill(pixels, pixels + columns * rows, 0);
+        memset(pixels, 0, size_t(columns * rows) * sizeof pixels[0]);   // colour 0
     const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels)
                                : readRawRows(source, filename, pixelstart, header.bits, table, topdown, columns,
                                              rows, pixels);
@@ -731,7 +733,6 @@ static const int ALPHABET_COUNT = 5;
 static const char *const OTHER_SHEETS[] = {"dungeon16", "mini16", "minif16", "sprite16"};
 static const int SHEET_COUNT = ALPHABET_COUNT + 4;
 static const char FAILED_TO_LOAD[] = "Failed to load %s\n";
-static const char NO_PNG_SUPPORT[] = "%s: this sheetwright was built without PNG support.\n";
 
 // A sheet is read from NAME.bmp where that exists, else from NAME.png
 // where that exists; one with neither is missing as NAME.bmp.
@@ -754,6 +755,7 @@ static unsigned short *loadSheet(const std::string &filename, int &width, int &h
 #ifdef WRIGHTS_PNG
     return png_read(filename.c_str(), width, height, true, said);
 #else
+    static const char NO_PNG_SUPPORT[] = "%s: this sheetwright was built without PNG support.\n";
     load_say(said, NO_PNG_SUPPORT, filename.c_str());
     return nullptr;
 #endif
