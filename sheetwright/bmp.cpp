@@ -576,7 +576,7 @@ static bool writeValues(FILE *out, const ARRAYFORM &form, const T *data, int cou
     return fwrite(start, 1, end - start, out) == size_t(end - start);
 }
 
-static const char CANNOT_WRITE[] = "Failure to write to %s\n";
+const char CANNOT_WRITE[] = "Failure to write to %s\n";
 
 // False when the file could not be opened or written whole.
 template <typename T>
@@ -645,11 +645,15 @@ void palette_addColour(short *colourmap, PALETTE &palette, unsigned short colour
 
 void palette_finish(PALETTE &palette, const char *lostmessage)
 {
-    if (palette.lost != 0)
+    if (palette.lost != 0 && lostmessage)
         printf(lostmessage, palette.lost);
+    palette.transparent = -1;
     for (int j = 0; j < palette.next; j++)
         if (palette.colours[j] == KEY_GREEN)
+        {
             palette.colours[j] = 0;
+            palette.transparent = j;
+        }
 }
 
 static void palette_addPixels(short *colourmap, PALETTE &palette, const unsigned short *pixels, size_t count)
@@ -727,12 +731,25 @@ unsigned char *tiles_slice16(const unsigned short *pixels, int width, int height
 // Conversion run
 // ---------------------------------------------------------------------
 
-static const char *const ALPHABETS[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow", "alphabet_light",
-                                        "alphabet_heavy"};
-static const int ALPHABET_COUNT = 5;
-static const char *const OTHER_SHEETS[] = {"dungeon16", "mini16", "minif16", "sprite16"};
-static const int SHEET_COUNT = ALPHABET_COUNT + 4;
+const SHEETKIND SHEETS[SHEET_COUNT] = {
+    {"alphabet_classic", 8, MASTER}, {"alphabet_brass", 8, MASTER}, {"alphabet_shadow", 8, MASTER},
+    {"alphabet_light", 8, MASTER},   {"alphabet_heavy", 8, MASTER}, {"dungeon16", 16, MASTER},
+    {"mini16", 16, MASTER},          {"minif16", 16, MASTER},       {"sprite16", 16, SPRITE},
+};
+
+// The master palette meets the alphabets one by one, then mini16 and
+// minif16 side by side, then the dungeon; the sprite palette the sprites.
+const PALETTEPASS MASTER_PASSES[MASTER_PASS_COUNT] = {
+    {ALPHABET_CLASSIC, 1}, {ALPHABET_BRASS, 1}, {ALPHABET_SHADOW, 1}, {ALPHABET_LIGHT, 1},
+    {ALPHABET_HEAVY, 1},   {MINI16, 2},         {DUNGEON16, 1},
+};
+const PALETTEPASS SPRITE_PASSES[SPRITE_PASS_COUNT] = {{SPRITE16, 1}};
+
 static const char FAILED_TO_LOAD[] = "Failed to load %s\n";
+static const char *const LOST_COLOURS[2] = {"%d colours lost in truncation to 256 palette.\n",
+                                            "%d colours lost in truncation to 256 palette in sprites.\n"};
+static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
+static const unsigned short SPRITE_RESERVED[] = {0x0000};
 
 // A sheet is read from NAME.bmp where that exists, else from NAME.png
 // where that exists; one with neither is missing as NAME.bmp.
@@ -761,9 +778,6 @@ static unsigned short *loadSheet(const std::string &filename, int &width, int &h
 #endif
 }
 
-static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
-static const unsigned short SPRITE_RESERVED[] = {0x0000};
-
 // Images of one size group share one width and height: the size of the
 // last member that loaded.  `mixed` marks members of different sizes.
 struct SIZEGROUP
@@ -789,81 +803,75 @@ static bool sizeAccepted(const SIZEGROUP &group, int width, int minheight)
     return !group.mixed && group.width == width && group.height >= minheight;
 }
 
-static size_t area(const SIZEGROUP &group)
+// The size groups: the alphabets, the dungeon, the two mini sets, the
+// sprites.
+enum GROUP
 {
-    return static_cast<size_t>(group.width) * group.height;
-}
-
-// The nine sheets as packed colours, null where one failed to load, and
-// the sizes of their groups.
-struct SHEETS
-{
-    unsigned short *alphabets[ALPHABET_COUNT];
-    unsigned short *dungeon16, *mini16, *minif16, *sprite16;
-    SIZEGROUP alphabet, dungeon, mini, sprite;
+    ALPHABETS,
+    DUNGEON,
+    MINI,
+    SPRITES,
+    GROUP_COUNT
 };
+
+static GROUP groupOf(int sheet)
+{
+    return sheet <= ALPHABET_HEAVY ? ALPHABETS : sheet == DUNGEON16 ? DUNGEON : sheet == SPRITE16 ? SPRITES : MINI;
+}
 
 // The nine images load side by side; then, in load order, each one's
 // reader messages are told and its size joins its group.  Alphabets are
 // reported as they come, the other four after all of them.
-static bool loadSheets(SHEETS &sheets)
+static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT])
 {
-    unsigned short **const pixels[SHEET_COUNT] = {&sheets.alphabets[0], &sheets.alphabets[1], &sheets.alphabets[2],
-                                                  &sheets.alphabets[3], &sheets.alphabets[4], &sheets.dungeon16,
-                                                  &sheets.mini16,       &sheets.minif16,      &sheets.sprite16};
-    SIZEGROUP *const groups[SHEET_COUNT] = {&sheets.alphabet, &sheets.alphabet, &sheets.alphabet,
-                                            &sheets.alphabet, &sheets.alphabet, &sheets.dungeon,
-                                            &sheets.mini,     &sheets.mini,     &sheets.sprite};
-    std::string filenames[SHEET_COUNT], said[SHEET_COUNT];
+    std::string said[SHEET_COUNT];
     int widths[SHEET_COUNT] = {}, heights[SHEET_COUNT] = {};
-    for (int i = 0; i < SHEET_COUNT; i++)
-        filenames[i] = sheetFile(i < ALPHABET_COUNT ? ALPHABETS[i] : OTHER_SHEETS[i - ALPHABET_COUNT]);
     uint64_t bytes = 0;
-    for (const std::string &filename : filenames)
+    for (int i = 0; i < SHEET_COUNT; i++)
     {
+        set.files[i] = sheetFile(SHEETS[i].name);
         std::error_code unknown;   // a missing file weighs nothing
-        uintmax_t size = std::filesystem::file_size(filename, unknown);
+        uintmax_t size = std::filesystem::file_size(set.files[i], unknown);
         bytes += unknown ? 0 : size;
     }
-    runJobs(SHEET_COUNT, bytes, [&](size_t i) {
-        *pixels[i] = loadSheet(filenames[i], widths[i], heights[i], said[i]);
-    });
+    runJobs(SHEET_COUNT, bytes,
+            [&](size_t i) { set.pixels[i] = loadSheet(set.files[i], widths[i], heights[i], said[i]); });
 
     bool loaded = true;
     for (int i = 0; i < SHEET_COUNT; i++)
     {
         fputs(said[i].c_str(), stdout);
-        if (*pixels[i])
-            addToGroup(*groups[i], widths[i], heights[i]);
-        else if (i < ALPHABET_COUNT)
-            printf(FAILED_TO_LOAD, filenames[i].c_str());
-        loaded = loaded && *pixels[i];
+        if (set.pixels[i])
+            addToGroup(groups[groupOf(i)], widths[i], heights[i]);
+        else if (i <= ALPHABET_HEAVY)
+            printf(FAILED_TO_LOAD, set.files[i].c_str());
+        loaded = loaded && set.pixels[i];
     }
-    for (int i = ALPHABET_COUNT; i < SHEET_COUNT; i++)
-        if (!*pixels[i])
-            printf(FAILED_TO_LOAD, filenames[i].c_str());
+    for (int i = DUNGEON16; i < SHEET_COUNT; i++)
+        if (!set.pixels[i])
+            printf(FAILED_TO_LOAD, set.files[i].c_str());
     return loaded;
 }
 
 // Every check is made, so every wrong size is told.  A group is checked
 // only when the sheet that names it loaded.
-static bool checkSizes(const SHEETS &sheets)
+static bool checkSizes(const TILESET &set, const SIZEGROUP groups[GROUP_COUNT])
 {
     const struct
     {
         bool loaded;
-        const SIZEGROUP &group;
+        GROUP group;
         int width, minheight;
         const char *message;
     } checks[] = {
-        {sheets.alphabet.loaded, sheets.alphabet, 80, 88, "alphabet_*.bmp incorrect size, must be 80x88"},
-        {sheets.dungeon16 != nullptr, sheets.dungeon, 384, 192, "dungeon16.bmp incorrect size, must be 384x192"},
-        {sheets.mini16 != nullptr, sheets.mini, 384, 64, "mini16.bmp incorrect size, must be 384x64"},
-        {sheets.sprite16 != nullptr, sheets.sprite, 384, 32, "sprite16.bmp incorrect size, must be 384x32"},
+        {groups[ALPHABETS].loaded, ALPHABETS, 80, 88, "alphabet_*.bmp incorrect size, must be 80x88"},
+        {set.pixels[DUNGEON16] != nullptr, DUNGEON, 384, 192, "dungeon16.bmp incorrect size, must be 384x192"},
+        {set.pixels[MINI16] != nullptr, MINI, 384, 64, "mini16.bmp incorrect size, must be 384x64"},
+        {set.pixels[SPRITE16] != nullptr, SPRITES, 384, 32, "sprite16.bmp incorrect size, must be 384x32"},
     };
     bool accepted = true;
     for (const auto &check : checks)
-        if (check.loaded && !sizeAccepted(check.group, check.width, check.minheight))
+        if (check.loaded && !sizeAccepted(groups[check.group], check.width, check.minheight))
         {
             printf("%s\n", check.message);
             accepted = false;
@@ -871,53 +879,111 @@ static bool checkSizes(const SHEETS &sheets)
     return accepted;
 }
 
-static void freeSheets(SHEETS &sheets)
+size_t tileset_area(const TILESET &set, int sheet)
 {
-    for (unsigned short *&pixels : sheets.alphabets)
-    {
-        delete[] pixels;
-        pixels = nullptr;
-    }
-    for (unsigned short **pixels : {&sheets.dungeon16, &sheets.mini16, &sheets.minif16, &sheets.sprite16})
-    {
-        delete[] *pixels;
-        *pixels = nullptr;
-    }
+    return size_t(set.width[sheet]) * size_t(set.height[sheet]);
 }
 
-// One image to cut through the master mapping.
-struct CUT
+// A palette over its passes, in their order, into its own colour map.
+static void buildPalette(TILESET &set, int which, const PALETTEPASS *passes, int passcount,
+                         const unsigned short *reserved, int reservedcount)
 {
-    unsigned char **tiles;   // receives the tile array
-    const unsigned short *pixels;
-    const SIZEGROUP &group;
-    int cell;                // 8: 8x8 tiles; 16: 16x16 cells
-};
+    short *colourmap = set.colourmaps[which] = new short[COLOURMAP_ENTRIES];
+    PALETTE &palette = set.palettes[which];
+    palette_reset(colourmap, palette, reserved, reservedcount);
+    for (int p = 0; p < passcount; p++)
+    {
+        const PALETTEPASS &pass = passes[p];
+        const size_t area = tileset_area(set, pass.first);
+        if (pass.count == 1)
+            palette_addPixels(colourmap, palette, set.pixels[pass.first], area);
+        else
+            for (size_t j = 0; j < area; j++)
+                for (int s = pass.first; s < pass.first + pass.count; s++)
+                    palette_addColour(colourmap, palette, set.pixels[s][j]);
+    }
+    palette_finish(palette, nullptr);
+}
 
-// The cuts run side by side, a few bands to a job.
-static void cutSideBySide(const CUT *cuts, size_t count, const short *colourmap)
+// The cuts run side by side, a few bands to a job, each through its own
+// palette's colour map.
+static void cutSideBySide(TILESET &set)
 {
     struct BANDS
     {
-        size_t cut, first, last;
+        int sheet;
+        size_t first, last;
     };
     std::vector<BANDS> jobs;
     const size_t BAND_PIXELS = 1 << 18;
     uint64_t pixels = 0;
-    for (size_t i = 0; i < count; i++)
+    for (int i = 0; i < SHEET_COUNT; i++)
     {
-        const int width = cuts[i].group.width, height = cuts[i].group.height, cell = cuts[i].cell;
+        const int width = set.width[i], height = set.height[i], cell = SHEETS[i].cell;
         const size_t bands = wholeBands(width, height, cell);
-        *cuts[i].tiles = newTiles(width, height, cell);
+        set.tiles[i] = newTiles(width, height, cell);
         const size_t perjob = size_t(width) * cell < BAND_PIXELS ? BAND_PIXELS / (size_t(width) * cell) : 1;
         for (size_t first = 0; first < bands; first += perjob)
             jobs.push_back({i, first, first + perjob < bands ? first + perjob : bands});
-        pixels += area(cuts[i].group);
+        pixels += tileset_area(set, i);
     }
     runJobs(jobs.size(), pixels, [&](size_t job) {
-        const CUT &cut = cuts[jobs[job].cut];
-        sliceBands(cut.pixels, cut.group.width, cut.cell, jobs[job].first, jobs[job].last, colourmap, *cut.tiles);
+        const int i = jobs[job].sheet;
+        sliceBands(set.pixels[i], set.width[i], SHEETS[i].cell, jobs[job].first, jobs[job].last,
+                   set.colourmaps[SHEETS[i].palette], set.tiles[i]);
     });
+}
+
+bool tileset_convert(TILESET &set)
+{
+    set = TILESET();
+    SIZEGROUP groups[GROUP_COUNT] = {};
+    bool loaded = loadSheets(set, groups);
+    bool sized = checkSizes(set, groups);
+    if (!loaded || !sized)
+    {
+        tileset_release(set);
+        return false;
+    }
+    for (int i = 0; i < SHEET_COUNT; i++)
+    {
+        set.width[i] = groups[groupOf(i)].width;
+        set.height[i] = groups[groupOf(i)].height;
+    }
+    buildPalette(set, MASTER, MASTER_PASSES, MASTER_PASS_COUNT, MASTER_RESERVED, 4);
+    buildPalette(set, SPRITE, SPRITE_PASSES, SPRITE_PASS_COUNT, SPRITE_RESERVED, 1);
+    cutSideBySide(set);
+    return true;
+}
+
+void tileset_tellLost(const TILESET &set, int palette)
+{
+    if (set.palettes[palette].lost != 0)
+        printf(LOST_COLOURS[palette], set.palettes[palette].lost);
+}
+
+void tileset_releasePixels(TILESET &set)
+{
+    for (unsigned short *&pixels : set.pixels)
+    {
+        delete[] pixels;
+        pixels = nullptr;
+    }
+    for (short *&colourmap : set.colourmaps)
+    {
+        delete[] colourmap;
+        colourmap = nullptr;
+    }
+}
+
+void tileset_release(TILESET &set)
+{
+    tileset_releasePixels(set);
+    for (unsigned char *&tiles : set.tiles)
+    {
+        delete[] tiles;
+        tiles = nullptr;
+    }
 }
 
 // One generated array: a tile set (bytes) or a palette (shorts).
@@ -954,73 +1020,31 @@ static void writeSideBySide(std::vector<ARRAYFILE> &files)
             printf(CANNOT_WRITE, file.filename.c_str());
 }
 
+// The eleven files: the master palette, the dungeon and mini sets, the
+// alphabets, the sprites and their palette.
+void tileset_write(const TILESET &set)
+{
+    std::vector<ARRAYFILE> files = {{"master.pal.c", "master_Palette", nullptr, set.palettes[MASTER].colours, 256, false}};
+    for (int i : {DUNGEON16, MINI16, MINIF16, ALPHABET_CLASSIC, ALPHABET_BRASS, ALPHABET_SHADOW, ALPHABET_LIGHT,
+                  ALPHABET_HEAVY, SPRITE16})
+    {
+        const std::string name = SHEETS[i].name;
+        files.push_back({name + (SHEETS[i].cell == 8 ? "_8.c" : "_16.c"), name + "_Tiles", set.tiles[i], nullptr,
+                         static_cast<int>(tileset_area(set, i)), false});
+    }
+    files.push_back({"sprite.pal.c", "sprite_Palette", nullptr, set.palettes[SPRITE].colours, 256, false});
+    writeSideBySide(files);
+}
+
 int bmp_convertTileset()
 {
-    SHEETS sheets = {};
-    bool loaded = loadSheets(sheets);
-    bool sized = checkSizes(sheets);
-    if (!loaded || !sized)
-    {
-        freeSheets(sheets);
+    TILESET set;
+    if (!tileset_convert(set))
         return 0;
-    }
-
-    // The master palette, over the alphabets, the two mini sets side by
-    // side, and the dungeon; then every cut that uses its colour map.
-    short *colourmap = new short[COLOURMAP_ENTRIES];
-    PALETTE master;
-    palette_reset(colourmap, master, MASTER_RESERVED, 4);
-    for (unsigned short *pixels : sheets.alphabets)
-        palette_addPixels(colourmap, master, pixels, area(sheets.alphabet));
-    for (size_t j = 0; j < area(sheets.mini); j++)
-    {
-        palette_addColour(colourmap, master, sheets.mini16[j]);
-        palette_addColour(colourmap, master, sheets.minif16[j]);
-    }
-    palette_addPixels(colourmap, master, sheets.dungeon16, area(sheets.dungeon));
-    palette_finish(master, "%d colours lost in truncation to 256 palette.\n");
-
-    const SIZEGROUP &alphabet = sheets.alphabet, &dungeon = sheets.dungeon, &mini = sheets.mini;
-    unsigned char *alphabetTiles[ALPHABET_COUNT];
-    unsigned char *dungeonTiles, *miniTiles, *minifTiles;
-    const CUT cuts[] = {
-        {&dungeonTiles, sheets.dungeon16, dungeon, 16},          {&miniTiles, sheets.mini16, mini, 16},
-        {&minifTiles, sheets.minif16, mini, 16},                 {&alphabetTiles[0], sheets.alphabets[0], alphabet, 8},
-        {&alphabetTiles[1], sheets.alphabets[1], alphabet, 8}, {&alphabetTiles[2], sheets.alphabets[2], alphabet, 8},
-        {&alphabetTiles[3], sheets.alphabets[3], alphabet, 8}, {&alphabetTiles[4], sheets.alphabets[4], alphabet, 8},
-    };
-    cutSideBySide(cuts, sizeof cuts / sizeof cuts[0], colourmap);
-
-    // The sprite palette refills the colour map, so it comes after every
-    // cut that uses the master mapping.
-    const SIZEGROUP &sprite = sheets.sprite;
-    PALETTE spritePalette;
-    palette_reset(colourmap, spritePalette, SPRITE_RESERVED, 1);
-    palette_addPixels(colourmap, spritePalette, sheets.sprite16, area(sprite));
-    palette_finish(spritePalette, "%d colours lost in truncation to 256 palette in sprites.\n");
-    unsigned char *spriteTiles = tiles_slice16(sheets.sprite16, sprite.width, sprite.height, colourmap);
-
-    freeSheets(sheets);
-    delete[] colourmap;
-
-    std::vector<ARRAYFILE> files = {
-        {"master.pal.c", "master_Palette", nullptr, master.colours, 256, false},
-        {"dungeon16_16.c", "dungeon16_Tiles", dungeonTiles, nullptr, static_cast<int>(area(dungeon)), false},
-        {"mini16_16.c", "mini16_Tiles", miniTiles, nullptr, static_cast<int>(area(mini)), false},
-        {"minif16_16.c", "minif16_Tiles", minifTiles, nullptr, static_cast<int>(area(mini)), false},
-    };
-    for (int i = 0; i < ALPHABET_COUNT; i++)
-        files.push_back({std::string(ALPHABETS[i]) + "_8.c", std::string(ALPHABETS[i]) + "_Tiles", alphabetTiles[i],
-                         nullptr, static_cast<int>(area(alphabet)), false});
-    files.push_back({"sprite16_16.c", "sprite16_Tiles", spriteTiles, nullptr, static_cast<int>(area(sprite)), false});
-    files.push_back({"sprite.pal.c", "sprite_Palette", nullptr, spritePalette.colours, 256, false});
-    writeSideBySide(files);
-
-    for (unsigned char *tiles : alphabetTiles)
-        delete[] tiles;
-    delete[] dungeonTiles;
-    delete[] miniTiles;
-    delete[] minifTiles;
-    delete[] spriteTiles;
+    tileset_tellLost(set, MASTER);
+    tileset_tellLost(set, SPRITE);
+    tileset_releasePixels(set);
+    tileset_write(set);
+    tileset_release(set);
     return 1;
 }

@@ -31,7 +31,9 @@ unsigned short *bmp_load(const char *filename, int &width, int &height, bool qui
 // `filename` is only quoted in its messages.
 unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height);
 
-// Writes `count` values as a constant C array named `arrayname`.
+// Writes `count` values as a constant C array named `arrayname`; a file
+// that cannot be written is told with CANNOT_WRITE.
+extern const char CANNOT_WRITE[];   // "Failure to write to %s\n"
 void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count);
 void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count);
 
@@ -41,18 +43,92 @@ const int COLOURMAP_ENTRIES = 32768;
 struct PALETTE
 {
     unsigned short colours[256];
-    int next;   // the index the next new colour gets; never above 255
-    int lost;   // new colours that found no index of their own
+    int next;          // the index the next new colour gets; never above 255
+    int lost;          // new colours that found no index of their own
+    int transparent;   // the index whose key green palette_finish cleared, or -1
 };
 
 void palette_reset(short *colourmap, PALETTE &palette, const unsigned short *reserved, int reservedcount);
 void palette_addColour(short *colourmap, PALETTE &palette, unsigned short colour);
+// Tells the lost colours with `lostmessage` (none when null) and clears
+// key green's entry.
 void palette_finish(PALETTE &palette, const char *lostmessage);
 
 // Cut an image into 8x8 tiles, or into 16x16 cells of four such tiles, of
 // palette indices.  The caller frees the result with delete[].
 unsigned char *tiles_slice8(const unsigned short *pixels, int width, int height, const short *colourmap);
 unsigned char *tiles_slice16(const unsigned short *pixels, int width, int height, const short *colourmap);
+
+// ---------------------------------------------------------------------
+// The conversion run, in steps that sheetwright and sheetview share.
+// ---------------------------------------------------------------------
+
+// The nine sheets, in the order they load.
+enum SHEET
+{
+    ALPHABET_CLASSIC,
+    ALPHABET_BRASS,
+    ALPHABET_SHADOW,
+    ALPHABET_LIGHT,
+    ALPHABET_HEAVY,
+    DUNGEON16,
+    MINI16,
+    MINIF16,
+    SPRITE16,
+    SHEET_COUNT
+};
+
+// The two palettes.
+enum
+{
+    MASTER,
+    SPRITE
+};
+
+// What the game makes of a sheet: its name (NAME.bmp or NAME.png, and the
+// names of its array), 8x8 tiles or 16x16 cells, and its palette.
+struct SHEETKIND
+{
+    const char *name;
+    int cell;
+    int palette;
+};
+extern const SHEETKIND SHEETS[SHEET_COUNT];
+
+// A palette meets its sheets' pixels pass after pass; a pass reads `count`
+// sheets from `first` on side by side, pixel by pixel, top row first.
+struct PALETTEPASS
+{
+    int first, count;
+};
+const int MASTER_PASS_COUNT = 7, SPRITE_PASS_COUNT = 1;
+extern const PALETTEPASS MASTER_PASSES[MASTER_PASS_COUNT];
+extern const PALETTEPASS SPRITE_PASSES[SPRITE_PASS_COUNT];
+
+// The whole conversion in memory.
+struct TILESET
+{
+    std::string files[SHEET_COUNT];        // the file each sheet was read from
+    unsigned short *pixels[SHEET_COUNT];   // as loaded, top row first
+    int width[SHEET_COUNT];                // each sheet's size: its group's
+    int height[SHEET_COUNT];
+    PALETTE palettes[2];                   // MASTER, SPRITE
+    short *colourmaps[2];                  // every colour's index in each palette
+    unsigned char *tiles[SHEET_COUNT];
+};
+
+// Loads the nine sheets from the current directory, checks their sizes,
+// builds both palettes and cuts every sheet.  Load and size problems are
+// told on standard output; false (with nothing held) when they stop it.
+bool tileset_convert(TILESET &set);
+size_t tileset_area(const TILESET &set, int sheet);
+// "N colours lost in truncation to 256 palette." and its sprite form.
+void tileset_tellLost(const TILESET &set, int palette);
+// The eleven files in the current directory.
+void tileset_write(const TILESET &set);
+// The pixels and colour maps (all that writing does not need), or all.
+void tileset_releasePixels(TILESET &set);
+void tileset_release(TILESET &set);
 
 // The whole conversion in the current directory: 1 when it wrote its
 // files, 0 when a missing or wrongly sized image stopped it.
