@@ -1,0 +1,351 @@
+// The preview of a tile set: every sheet drawn back from its tile array
+// through its palette, tiles in their places, with what the game will not
+// show as the artist drew it marked; and the report of the lost colours.
+
+#include "preview.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// ---------------------------------------------------------------------
+// Lost colours
+// ---------------------------------------------------------------------
+
+static const int SHARED_ENTRY = 255;
+
+static const char LOST_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
+                                  "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
+static const char KEPT_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
+                                  "drawn right: palette entry 255 holds it\n";
+
+// A packed colour's channels as 8 bits, the top five repeated below.
+static int channel(unsigned short colour, int which)
+{
+    const int five = colour >> (5 * which) & 31;
+    return five << 3 | five >> 2;
+}
+
+static uint32_t rgbOf(unsigned short colour)
+{
+    return uint32_t(channel(colour, 0)) << 16 | uint32_t(channel(colour, 1)) << 8 | uint32_t(channel(colour, 2));
+}
+
+// A colour that shares entry 255 with others, and is not the one the entry
+// ends up holding: the game draws its pixels in another colour.
+static bool drawnWrong(const TILESET &set, int palette, unsigned short colour)
+{
+    const short index = set.colourmaps[palette][colour & 0x7FFF];
+    return index == SHARED_ENTRY && colour != set.palettes[palette].colours[SHARED_ENTRY];
+}
+
+static void passesOf(int palette, const PALETTEPASS *&passes, int &count)
+{
+    passes = palette == MASTER ? MASTER_PASSES : SPRITE_PASSES;
+    count = palette == MASTER ? MASTER_PASS_COUNT : SPRITE_PASS_COUNT;
+}
+
+void preview_tellLostColours(const TILESET &set, int palette)
+{
+    if (set.palettes[palette].lost == 0)
+        return;
+    struct FIRSTMET
+    {
+        unsigned short colour;
+        int sheet;
+        size_t at;
+    };
+    std::vector<FIRSTMET> order;
+    std::vector<unsigned> counts(COLOURMAP_ENTRIES, 0);
+    const PALETTEPASS *passes;
+    int passcount;
+    passesOf(palette, passes, passcount);
+    // The pixels in the order the palette met them, as it was built.
+    for (int p = 0; p < passcount; p++)
+        for (size_t j = 0; j < tileset_area(set, passes[p].first); j++)
+            for (int s = passes[p].first; s < passes[p].first + passes[p].count; s++)
+            {
+                const unsigned short colour = set.pixels[s][j] & 0x7FFF;
+                if (set.colourmaps[palette][colour] != SHARED_ENTRY)
+                    continue;
+                if (counts[colour]++ == 0)
+                    order.push_back({colour, s, j});
+            }
+    const unsigned short holder = set.palettes[palette].colours[SHARED_ENTRY];
+    for (const FIRSTMET &met : order)
+    {
+        const int width = set.width[met.sheet];
+        const int x = int(met.at % width), y = int(met.at / width);
+        const unsigned short c = met.colour;
+        const char *plural = counts[c] == 1 ? "" : "s";
+        if (c == holder)
+            printf(KEPT_COLOUR, set.files[met.sheet].c_str(), c, channel(c, 0), channel(c, 1), channel(c, 2), x, y,
+                   counts[c], plural);
+        else
+            printf(LOST_COLOUR, set.files[met.sheet].c_str(), c, channel(c, 0), channel(c, 1), channel(c, 2), x, y,
+                   counts[c], plural, holder, channel(holder, 0), channel(holder, 1), channel(holder, 2));
+    }
+}
+
+// ---------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------
+
+static const int MARGIN = 8;
+static const int GAP = 12;
+static const int FONT_SCALE = 2;
+static const int LABEL = 5 * FONT_SCALE + 4;   // a line of text and the space under it
+
+// The drawn length of `pixels` sheet pixels cut into cells of `cell`: the
+// pixels and a grid line before, between and after the cells.
+static int drawnLength(int pixels, int cell)
+{
+    return pixels * PREVIEW_SCALE + (pixels + cell - 1) / cell + 1;
+}
+
+static int drawnWidth(const TILESET &set, int sheet)
+{
+    return drawnLength(set.width[sheet], SHEETS[sheet].cell);
+}
+
+static int drawnHeight(const TILESET &set, int sheet)
+{
+    return drawnLength(set.height[sheet], SHEETS[sheet].cell);
+}
+
+static const int PALETTE_SIDE = 16 * PREVIEW_SWATCH + 17;
+
+PREVIEWLAYOUT preview_layout(const TILESET &set)
+{
+    PREVIEWLAYOUT layout = {};
+    // Rows of sheets, each row under its names.
+    const int rows[][2] = {{ALPHABET_CLASSIC, ALPHABET_HEAVY}, {DUNGEON16, DUNGEON16}, {MINI16, MINI16},
+                           {MINIF16, MINIF16}, {SPRITE16, SPRITE16}};
+    int y = MARGIN, right = 0;
+    for (const auto &row : rows)
+    {
+        int x = MARGIN, height = 0;
+        for (int sheet = row[0]; sheet <= row[1]; sheet++)
+        {
+            layout.sheetx[sheet] = x;
+            layout.sheety[sheet] = y + LABEL;
+            x += drawnWidth(set, sheet) + GAP;
+            height = std::max(height, drawnHeight(set, sheet));
+        }
+        right = std::max(right, x);
+        y += LABEL + height + GAP;
+    }
+    for (int palette : {MASTER, SPRITE})
+    {
+        layout.palettex[palette] = right;
+        layout.palettey[palette] = MARGIN + LABEL + palette * (PALETTE_SIDE + GAP + LABEL);
+    }
+    layout.width = right + PALETTE_SIDE + MARGIN;
+    layout.height = std::max(y - GAP + MARGIN, layout.palettey[SPRITE] + PALETTE_SIDE + MARGIN);
+    return layout;
+}
+
+// ---------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------
+
+static const uint32_t BACKGROUND = 0x303030;
+static const uint32_t GRID = 0x606060;
+static const uint32_t TEXT = 0xE0E0E0;
+static const uint32_t CHECKER_LIGHT = 0xCCCCCC, CHECKER_DARK = 0x999999;
+
+struct CANVAS
+{
+    int width, height;
+    std::vector<unsigned char> rgb;
+};
+
+static void fill(CANVAS &canvas, int x, int y, int width, int height, uint32_t colour)
+{
+    for (int row = y; row < y + height; row++)
+    {
+        unsigned char *at = &canvas.rgb[(size_t(row) * canvas.width + x) * 3];
+        for (int column = 0; column < width; column++, at += 3)
+        {
+            at[0] = colour >> 16 & 0xFF;
+            at[1] = colour >> 8 & 0xFF;
+            at[2] = colour & 0xFF;
+        }
+    }
+}
+
+// Transparency: squares of four pixels, placed by the picture's own grid.
+static void fillChecker(CANVAS &canvas, int x, int y, int side)
+{
+    for (int row = y; row < y + side; row++)
+        for (int column = x; column < x + side; column++)
+            fill(canvas, column, row, 1, 1, (row / 4 + column / 4) % 2 ? CHECKER_DARK : CHECKER_LIGHT);
+}
+
+// The mark of what the game draws wrong: magenta, or the first of a few
+// bright colours that no palette holds.
+static uint32_t markColour(const TILESET &set)
+{
+    for (uint32_t candidate : {0xFF00FFu, 0xFF8000u, 0x00FFFFu, 0xFFFF00u})
+    {
+        const unsigned short packed = rgbtoshort(candidate >> 16, candidate >> 8 & 0xFF, candidate & 0xFF);
+        bool used = false;
+        for (const PALETTE &palette : set.palettes)
+            for (unsigned short colour : palette.colours)
+                used = used || colour == packed;
+        if (!used)
+            return candidate;
+    }
+    return 0xFF00FF;
+}
+
+// A 3 x 5 font for the names: upper case, digits, "_", "." and "-"; each
+// row is one octal digit, its top bit the left column.
+struct GLYPH
+{
+    char c;
+    const char *rows;
+};
+static const GLYPH FONT[] = {
+    {'A', "25755"}, {'B', "65656"}, {'C', "34443"}, {'D', "65556"}, {'E', "74647"}, {'F', "74644"}, {'G', "34553"},
+    {'H', "55755"}, {'I', "72227"}, {'J', "11152"}, {'K', "55655"}, {'L', "44447"}, {'M', "57755"}, {'N', "65555"},
+    {'O', "25552"}, {'P', "65644"}, {'Q', "25563"}, {'R', "65655"}, {'S', "34216"}, {'T', "72222"}, {'U', "55557"},
+    {'V', "55552"}, {'W', "55775"}, {'X', "55255"}, {'Y', "55222"}, {'Z', "71247"}, {'0', "75557"}, {'1', "26227"},
+    {'2', "61247"}, {'3', "61216"}, {'4', "55711"}, {'5', "74616"}, {'6', "34757"}, {'7', "71222"}, {'8', "75757"},
+    {'9', "75716"}, {'_', "00007"}, {'.', "00002"}, {'-', "00700"},
+};
+
+static void drawText(CANVAS &canvas, int x, int y, const std::string &text)
+{
+    for (char c : text)
+    {
+        const char upper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        for (const GLYPH &glyph : FONT)
+            if (glyph.c == upper)
+                for (int row = 0; row < 5; row++)
+                    for (int column = 0; column < 3; column++)
+                        if ((glyph.rows[row] - '0') >> (2 - column) & 1)
+                            fill(canvas, x + column * FONT_SCALE, y + row * FONT_SCALE, FONT_SCALE, FONT_SCALE,
+                                 TEXT);
+        x += 4 * FONT_SCALE;
+    }
+}
+
+// The byte of a sheet's tile array that holds its pixel (x, y), in a whole
+// band: tiles left to right, band after band; a cell is four tiles.
+static size_t tileByteOf(int x, int y, int width, int cell)
+{
+    const size_t block = size_t(y / cell) * size_t(width / cell) + size_t(x / cell);
+    const size_t quarter = cell == 16 ? size_t(y % 16 / 8 * 2 + x % 16 / 8) : 0;
+    return (block * (cell == 16 ? 4 : 1) + quarter) * 64 + size_t(y % 8 * 8 + x % 8);
+}
+
+static void drawSheet(CANVAS &canvas, const TILESET &set, int sheet, int x0, int y0, uint32_t mark)
+{
+    const int width = set.width[sheet], height = set.height[sheet], cell = SHEETS[sheet].cell;
+    const int palette = SHEETS[sheet].palette;
+    const PALETTE &colours = set.palettes[palette];
+    fill(canvas, x0, y0, drawnWidth(set, sheet), drawnHeight(set, sheet), GRID);
+    const int wholeRows = width / cell ? height / cell * cell : 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+        {
+            const int px = x0 + 1 + x * PREVIEW_SCALE + x / cell, py = y0 + 1 + y * PREVIEW_SCALE + y / cell;
+            // A band that is not whole is not cut: its bytes are 0.
+            const int index = y < wholeRows ? set.tiles[sheet][tileByteOf(x, y, width, cell)] : 0;
+            if (drawnWrong(set, palette, set.pixels[sheet][size_t(y) * width + x]))
+            {
+                fill(canvas, px, py, PREVIEW_SCALE, PREVIEW_SCALE, mark);
+                // The cell's frame too, so that a single pixel shows.
+                const int cx = x0 + x / cell * (cell * PREVIEW_SCALE + 1), cy = y0 + y / cell * (cell * PREVIEW_SCALE + 1);
+                const int side = cell * PREVIEW_SCALE + 2;
+                fill(canvas, cx, cy, side, 1, mark);
+                fill(canvas, cx, cy + side - 1, side, 1, mark);
+                fill(canvas, cx, cy, 1, side, mark);
+                fill(canvas, cx + side - 1, cy, 1, side, mark);
+            }
+            else if (index == colours.transparent)
+                fillChecker(canvas, px, py, PREVIEW_SCALE);
+            else
+                fill(canvas, px, py, PREVIEW_SCALE, PREVIEW_SCALE, rgbOf(colours.colours[index]));
+        }
+    drawText(canvas, x0, y0 - LABEL, set.files[sheet]);
+}
+
+static void drawPalette(CANVAS &canvas, const TILESET &set, int palette, int x0, int y0, uint32_t mark)
+{
+    const PALETTE &colours = set.palettes[palette];
+    fill(canvas, x0, y0, PALETTE_SIDE, PALETTE_SIDE, GRID);
+    for (int entry = 0; entry < 256; entry++)
+    {
+        const int x = x0 + 1 + entry % 16 * (PREVIEW_SWATCH + 1), y = y0 + 1 + entry / 16 * (PREVIEW_SWATCH + 1);
+        if (entry == colours.transparent)
+            fillChecker(canvas, x, y, PREVIEW_SWATCH);
+        else
+            fill(canvas, x, y, PREVIEW_SWATCH, PREVIEW_SWATCH, rgbOf(colours.colours[entry]));
+        if (entry == SHARED_ENTRY && colours.lost != 0)
+        {
+            // The shared entry framed and crossed by the mark.
+            fill(canvas, x - 1, y - 1, PREVIEW_SWATCH + 2, 2, mark);
+            fill(canvas, x - 1, y + PREVIEW_SWATCH - 1, PREVIEW_SWATCH + 2, 2, mark);
+            fill(canvas, x - 1, y - 1, 2, PREVIEW_SWATCH + 2, mark);
+            fill(canvas, x + PREVIEW_SWATCH - 1, y - 1, 2, PREVIEW_SWATCH + 2, mark);
+            for (int d = 2; d < PREVIEW_SWATCH - 2; d++)
+                fill(canvas, x + d, y + d, 1, 1, mark);
+        }
+    }
+    drawText(canvas, x0, y0 - LABEL, palette == MASTER ? "master palette" : "sprite palette");
+}
+
+// ---------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------
+
+static void onError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+static void onWarning(png_structp, png_const_charp) {}
+
+// The rows through libpng; false when it stopped.  Nothing that changes
+// after setjmp is used after a jump.
+static bool writeRows(png_structp png, png_infop info, FILE *file, const CANVAS &canvas)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(canvas.width), png_uint_32(canvas.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < canvas.height; y++)
+        png_write_row(png, &canvas.rgb[size_t(y) * canvas.width * 3]);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+bool preview_write(const TILESET &set, const char *filename)
+{
+    const PREVIEWLAYOUT layout = preview_layout(set);
+    CANVAS canvas = {layout.width, layout.height, {}};
+    canvas.rgb.resize(size_t(canvas.width) * canvas.height * 3);
+    fill(canvas, 0, 0, canvas.width, canvas.height, BACKGROUND);
+    const uint32_t mark = markColour(set);
+    for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
+        drawSheet(canvas, set, sheet, layout.sheetx[sheet], layout.sheety[sheet], mark);
+    for (int palette : {MASTER, SPRITE})
+        drawPalette(canvas, set, palette, layout.palettex[palette], layout.palettey[palette], mark);
+
+    FILE *file = fopen(filename, "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = info && writeRows(png, info, file, canvas);
+    png_destroy_write_struct(&png, &info);
+    written = !ferror(file) && written;
+    return fclose(file) == 0 && written;
+}

@@ -1,0 +1,34 @@
+// The preview: a converted tile set drawn as the game will draw it, from
+// the very tile arrays and palettes that sheetwright writes, and the
+// colours its palettes lost, told pixel by pixel.
+#pragma once
+
+#include "bmp.h"
+
+// Every sheet pixel is drawn as a PREVIEW_SCALE-square.  A sheet whose
+// top-left corner stands at (x0, y0) and that is cut into cells of c
+// pixels (8 for alphabets, 16 for the others) has a grid line at x0 and
+// y0 and after every c pixels, so its pixel (x, y) is drawn at
+// (x0 + 1 + x * PREVIEW_SCALE + x / c, y0 + 1 + y * PREVIEW_SCALE + y / c).
+const int PREVIEW_SCALE = 3;
+
+// Where everything stands in the picture: the alphabets side by side, then
+// dungeon16, mini16, minif16 and sprite16, each under its name; the
+// two palettes to the right, as 16 x 16 swatches of PREVIEW_SWATCH pixels
+// with a grid line between them, entry 0 at the top left.
+const int PREVIEW_SWATCH = 12;
+struct PREVIEWLAYOUT
+{
+    int width, height;
+    int sheetx[SHEET_COUNT], sheety[SHEET_COUNT];
+    int palettex[2], palettey[2];
+};
+PREVIEWLAYOUT preview_layout(const TILESET &set);
+
+// One line on standard output for each colour that reached entry 255 of
+// `palette`, in the order the palette met them.
+void preview_tellLostColours(const TILESET &set, int palette);
+
+// Draws the picture and writes it as a PNG; false when it cannot be
+// written.  The pixels of `set` must still be held.
+bool preview_write(const TILESET &set, const char *filename);
