@@ -113,7 +113,7 @@ class TempDirTest : public ::testing::Test
     bool has(const std::string &name) const { return fs::exists(fs::symlink_status(dir / name)); }
 
     // Runs `program arguments` in the test's directory with no standard
-    // input.  When the program is one of the two under test and
+    // input.  When the program is one of the programs under test and
     // WRIGHTS_WRAPPER is set (to a valgrind command line, or wine), the
     // wrapper runs it.
     RUN run(const std::string &program, const std::string &arguments = "") const
@@ -127,7 +127,7 @@ class TempDirTest : public ::testing::Test
     {
         const char *wrapper = std::getenv("WRIGHTS_WRAPPER");
         std::string name = fs::path(program).stem().string();
-        bool wrapped = wrappable && wrapper && (name == "lorewright" || name == "sheetwright");
+        bool wrapped = wrappable && wrapper && (name == "lorewright" || name == "sheetwright" || name == "sheetview");
         std::string command = "cd '" + where.string() + "' && " + (wrapped ? std::string(wrapper) + " " : "") +
                               program + " " + arguments + " >.stdout 2>.stderr </dev/null";
         int status = std::system(command.c_str());

@@ -1,0 +1,286 @@
+// Whole-program tests of sheetview: its picture, decoded here, against a
+// drawing made from the eleven files sheetwright writes from the same
+// sheets; its report of lost colours; its failures.
+
+#include "bitmap.h"
+#include "harness.h"
+#include "preview.h"
+
+#include <png.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+const std::string SHEETWRIGHT = programUnderTest("WRIGHTS_SHEETWRIGHT", BUILT_SHEETWRIGHT);
+const std::string SHEETVIEW = BUILT_SHEETVIEW;
+
+const char *const ARRAYS[SHEET_COUNT] = {"alphabet_classic_8.c", "alphabet_brass_8.c", "alphabet_shadow_8.c",
+                                         "alphabet_light_8.c",   "alphabet_heavy_8.c", "dungeon16_16.c",
+                                         "mini16_16.c",          "minif16_16.c",       "sprite16_16.c"};
+const int WIDTHS[SHEET_COUNT] = {80, 80, 80, 80, 80, 384, 384, 384, 384};
+const int HEIGHTS[SHEET_COUNT] = {88, 88, 88, 88, 88, 192, 64, 64, 32};
+
+// A packed colour as the picture shows it: each 5-bit channel widened.
+uint32_t shown(unsigned packed)
+{
+    uint32_t rgb = 0;
+    for (int channel = 0; channel < 3; channel++)
+    {
+        unsigned five = packed >> (5 * channel) & 31;
+        rgb = rgb << 8 | (five << 3 | five >> 2);
+    }
+    // Built red first: red is the top byte.
+    return rgb;
+}
+
+unsigned packedOf(uint32_t rgb)
+{
+    return (rgb >> 19 & 31) | (rgb >> 11 & 31) << 5 | (rgb >> 3 & 31) << 10;
+}
+
+std::vector<unsigned> values(const std::string &text)
+{
+    std::vector<unsigned> out;
+    for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+        out.push_back(unsigned(std::stoul(text.substr(at + 2, 4), nullptr, 16)));
+    return out;
+}
+
+struct PICTURE
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    uint32_t at(int x, int y) const
+    {
+        const unsigned char *p = &rgb[(size_t(y) * width + x) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+PICTURE decode(const fs::path &path)
+{
+    PICTURE picture;
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr))
+    {
+        picture.width = int(image.width);
+        picture.height = int(image.height);
+    }
+    return picture;
+}
+
+using COLOURS = std::function<uint32_t(int sheet, int x, int y)>;
+
+class Sheetview : public TempDirTest
+{
+  protected:
+    void writeSheets(const COLOURS &colour)
+    {
+        for (int s = 0; s < SHEET_COUNT; s++)
+            put(std::string(SHEETS[s].name) + ".bmp",
+                picture24(WIDTHS[s], HEIGHTS[s], [&](int x, int y) { return colour(s, x, y); }).bytes());
+    }
+
+    // Converts with sheetwright and draws with sheetview, then checks
+    // every sheet pixel of the picture: the colour that the written tiles
+    // and palette give it, a checkerboard for key green, and the mark
+    // exactly where the sheet's own colour is not what the game draws.
+    void expectPictureOfWrittenArrays(const COLOURS &colour, bool anyMarked)
+    {
+        ASSERT_EQ(run(SHEETWRIGHT).status, 0);
+        RUN view = run(SHEETVIEW);
+        ASSERT_EQ(view.status, 0) << view.out;
+        PICTURE picture = decode(dir / "tileset.png");
+        TILESET sizes = {};
+        for (int s = 0; s < SHEET_COUNT; s++)
+        {
+            sizes.width[s] = WIDTHS[s];
+            sizes.height[s] = HEIGHTS[s];
+        }
+        const PREVIEWLAYOUT layout = preview_layout(sizes);
+        ASSERT_EQ(picture.width, layout.width);
+        ASSERT_EQ(picture.height, layout.height);
+        const uint32_t MARK = 0xFF00FF;
+        const std::vector<unsigned> palettes[2] = {values(file("master.pal.c")), values(file("sprite.pal.c"))};
+        int marked = 0;
+        for (int s = 0; s < SHEET_COUNT; s++)
+        {
+            SCOPED_TRACE(SHEETS[s].name);
+            const std::vector<unsigned> tiles = values(file(ARRAYS[s]));
+            const std::vector<unsigned> &palette = palettes[SHEETS[s].palette];
+            ASSERT_EQ(tiles.size(), size_t(WIDTHS[s]) * HEIGHTS[s]);
+            // The tiles put back in place, from the tile order alone.
+            std::vector<unsigned> index(tiles.size());
+            const int cell = SHEETS[s].cell, perband = WIDTHS[s] / cell;
+            for (size_t b = 0; b < tiles.size(); b++)
+            {
+                size_t block = b / (cell * cell), q = cell == 16 ? b % 256 / 64 : 0;
+                int x = int(block % perband) * cell + int(q % 2) * 8 + int(b % 8);
+                int y = int(block / perband) * cell + int(q / 2) * 8 + int(b % 64 / 8);
+                index[size_t(y) * WIDTHS[s] + x] = tiles[b];
+            }
+            for (int y = 0; y < HEIGHTS[s]; y++)
+                for (int x = 0; x < WIDTHS[s]; x++)
+                {
+                    const int cx = layout.sheetx[s] + 1 + x * PREVIEW_SCALE + x / cell + 1;
+                    const int cy = layout.sheety[s] + 1 + y * PREVIEW_SCALE + y / cell + 1;
+                    const uint32_t own = colour(s, x, y), seen = picture.at(cx, cy);
+                    const unsigned i = index[size_t(y) * WIDTHS[s] + x];
+                    const bool lost = i == 255 && palette[255] != packedOf(own);
+                    marked += lost;
+                    if (lost)
+                        ASSERT_EQ(seen, MARK) << x << "," << y;
+                    else if (own == 0x00FF00)
+                        ASSERT_TRUE(seen == 0xCCCCCC || seen == 0x999999) << x << "," << y << ": " << seen;
+                    else
+                        ASSERT_EQ(seen, shown(palette[i])) << x << "," << y;
+                }
+        }
+        EXPECT_EQ(marked > 0, anyMarked);
+        if (anyMarked)
+            return;
+        for (int y = 0; y < picture.height; y++)
+            for (int x = 0; x < picture.width; x++)
+                ASSERT_NE(picture.at(x, y), MARK) << "a mark at " << x << "," << y;
+    }
+};
+
+// A few colours per sheet, key green among them in an alphabet and the
+// sprites: everything fits.
+uint32_t fitting(int s, int x, int y)
+{
+    int shade = (x / 3 + y / 5 + s * 2) % 10;
+    if ((s == ALPHABET_CLASSIC || s == SPRITE16) && shade == 7)
+        return 0x00FF00;
+    return uint32_t(shade * 8) << 16 | uint32_t(s * 24) << 8 | uint32_t((x + y) % 2 * 128);
+}
+
+// Black, but for the colours C(k): the alphabet takes C(0) to C(251), so
+// that C(251) reaches entry 255, minif16 brings C(252) and dungeon16
+// C(253), which entry 255 ends up holding; dungeon16 has C(251) again.
+// The sprites bring S(0) to S(255), the last two sharing entry 255.
+uint32_t C(int k)
+{
+    return uint32_t(k % 32 * 8) << 16 | uint32_t(k / 32 * 8 + 8) << 8 | 16;
+}
+uint32_t S(int k)
+{
+    return uint32_t(k % 32 * 8) << 16 | uint32_t(k / 32 * 8 + 8) << 8 | 200;
+}
+uint32_t overflowing(int s, int x, int y)
+{
+    if (s == ALPHABET_CLASSIC && y * 80 + x < 252)
+        return C(y * 80 + x);
+    if (s == MINIF16 && x == 20 && y == 5)
+        return C(252);
+    if (s == DUNGEON16 && x == 30 && y == 7)
+        return C(253);
+    if (s == DUNGEON16 && x == 0 && y == 100)
+        return C(251);
+    if (s == SPRITE16 && y == 0 && x < 256)
+        return S(x);
+    return 0;
+}
+
+TEST_F(Sheetview, DrawsWhatSheetwrightWritesWithKeyGreenAsACheckerboard)
+{
+    writeSheets(fitting);
+    expectPictureOfWrittenArrays(fitting, false);
+}
+
+TEST_F(Sheetview, MarksEveryPixelThatTheGameDrawsInAnotherColour)
+{
+    writeSheets(overflowing);
+    expectPictureOfWrittenArrays(overflowing, true);
+}
+
+std::string channels(uint32_t rgb)
+{
+    // The colour as the game has it, widened back to 8 bits.
+    uint32_t seen = shown(packedOf(rgb));
+    return "(" + std::to_string(seen >> 16) + ", " + std::to_string(seen >> 8 & 255) + ", " +
+           std::to_string(seen & 255) + ")";
+}
+
+std::string hex(uint32_t rgb)
+{
+    char text[8];
+    snprintf(text, sizeof text, "0x%04x", packedOf(rgb));
+    return text;
+}
+
+TEST_F(Sheetview, TellsEachLostColourWhereItIsFirstMet)
+{
+    writeSheets(overflowing);
+    RUN view = run(SHEETVIEW);
+    EXPECT_EQ(view.status, 0);
+    const std::string holder = ", drawn as palette entry 255, " + hex(C(253)) + " " + channels(C(253)) + "\n";
+    const std::string spriteHolder = ", drawn as palette entry 255, " + hex(S(255)) + " " + channels(S(255)) + "\n";
+    EXPECT_EQ(view.out,
+              "alphabet_classic.bmp: colour " + hex(C(251)) + " " + channels(C(251)) + " first at (11, 3), 2 pixels in all" +
+                  holder + "minif16.bmp: colour " + hex(C(252)) + " " + channels(C(252)) +
+                  " first at (20, 5), 1 pixel in all" + holder + "dungeon16.bmp: colour " + hex(C(253)) + " " +
+                  channels(C(253)) + " first at (30, 7), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
+                  "3 colours lost in truncation to 256 palette.\n" + "sprite16.bmp: colour " + hex(S(254)) + " " +
+                  channels(S(254)) + " first at (254, 0), 1 pixel in all" + spriteHolder + "sprite16.bmp: colour " +
+                  hex(S(255)) + " " + channels(S(255)) +
+                  " first at (255, 0), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
+                  "2 colours lost in truncation to 256 palette in sprites.\n");
+    // The same totals as sheetwright's.
+    EXPECT_EQ(run(SHEETWRIGHT).out, "3 colours lost in truncation to 256 palette.\n"
+                                    "2 colours lost in truncation to 256 palette in sprites.\n");
+}
+
+TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(Sheetview &)> change;
+        std::string arguments;
+        std::string out;
+    } cases[] = {
+        {"a missing sheet", [](Sheetview &t) { fs::remove(t.dir / "alphabet_brass.bmp"); }, "",
+         "Failed to load alphabet_brass.bmp\n"},
+        {"a wrong size",
+         [](Sheetview &t) { t.put("sprite16.bmp", picture24(384, 16, [](int, int) { return 0u; }).bytes()); }, "",
+         "sprite16.bmp incorrect size, must be 384x32\n"},
+        {"a picture in a directory that does not exist", [](Sheetview &) {}, "missing/view.png",
+         "Failure to write to missing/view.png\n"},
+        {"a picture on a full device", [](Sheetview &) {}, "/dev/full", "Failure to write to /dev/full\n"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto &entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        writeSheets(fitting);
+        c.change(*this);
+        RUN view = run(SHEETVIEW, c.arguments);
+        EXPECT_EQ(view.out, c.out);
+        EXPECT_EQ(view.status, 1);
+        // Nothing but the sheets.
+        for (const auto &entry : fs::directory_iterator(dir))
+            EXPECT_EQ(entry.path().extension(), ".bmp") << entry.path();
+    }
+}
+
+TEST_F(Sheetview, WritesOnlyThePictureItIsGiven)
+{
+    writeSheets(fitting);
+    RUN view = run(SHEETVIEW, "look.png");
+    EXPECT_EQ(view.status, 0);
+    EXPECT_EQ(view.out, "");
+    EXPECT_GT(decode(dir / "look.png").width, 0);
+    for (const auto &entry : fs::directory_iterator(dir))
+        EXPECT_TRUE(entry.path().extension() == ".bmp" || entry.path().filename() == "look.png") << entry.path();
+}
+
+}   // namespace
