@@ -1,10 +1,13 @@
 # Build step of sheetwright_add_tileset:
-#   cmake -DSHEETWRIGHT=<program> -DIMAGES=<dir> -DDIRECTORY=<dir> -DHEADER=<name> -DSTRICT=ON|OFF -P sheetwright_run.cmake
+#   cmake -DSHEETWRIGHT=<program> [-DSHEETVIEW=<program>] -DIMAGES=<dir> -DDIRECTORY=<dir> -DHEADER=<name>
+#         -DSTRICT=ON|OFF -P sheetwright_run.cmake
 # Copies the nine sheets into <dir>, removes what an earlier run wrote,
 # runs sheetwright there and writes <dir>/<name>, a header that declares
 # the eleven arrays.  sheetwright's exit status is always 0, so the step
 # fails when any array is missing afterwards, and, when STRICT, on any
-# message at all.
+# message at all.  With SHEETVIEW it then draws <dir>/tileset.png, and
+# every colour lost to a palette is shown with the sheet's source path.
+cmake_minimum_required(VERSION 3.21)
 include("${CMAKE_CURRENT_LIST_DIR}/sheetwright_files.cmake")
 
 file(MAKE_DIRECTORY "${DIRECTORY}")
@@ -23,7 +26,7 @@ endforeach()
 foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
   file(REMOVE "${DIRECTORY}/${array}")
 endforeach()
-file(REMOVE "${DIRECTORY}/${HEADER}")
+file(REMOVE "${DIRECTORY}/${HEADER}" "${DIRECTORY}/tileset.png")
 
 execute_process(
   COMMAND "${SHEETWRIGHT}"
@@ -44,6 +47,25 @@ if(missing OR NOT status EQUAL 0)
   endforeach()
   list(JOIN missing ", " missing)
   message(FATAL_ERROR "sheetwright wrote no tile set from ${IMAGES} (missing: ${missing}):\n${messages}")
+endif()
+# sheetview's lines on lost colours begin "NAME.bmp: colour" (or .png):
+# shown at the start of a line, with the sheet's source path.
+if(SHEETVIEW)
+  execute_process(
+    COMMAND "${SHEETVIEW}" tileset.png
+    WORKING_DIRECTORY "${DIRECTORY}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE viewed
+    ERROR_VARIABLE viewed)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "sheetview drew no ${DIRECTORY}/tileset.png:\n${viewed}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*: colour [^\n]*" lost "${viewed}")
+  if(lost)
+    list(TRANSFORM lost PREPEND "${IMAGES}/")
+    list(JOIN lost "\n" lost)
+    message(NOTICE "${lost}")
+  endif()
 endif()
 if(messages)
   if(STRICT)

@@ -2,12 +2,13 @@
 #
 #   lorewright_add_encyclopedia(<target> <source> [OUTPUT_DIRECTORY <dir>] [STRICT])
 #   sheetwright_add_tileset(<target> <images directory> [OUTPUT_DIRECTORY <dir>]
-#                           [HEADER <name>] [STRICT])
+#                           [HEADER <name>] [STRICT] [PREVIEW])
 #
 # Each adds a custom command that runs the program (wrights::lorewright,
-# wrights::sheetwright) through a small script of this directory, and adds
-# what it writes to <target>.  Call them in the directory that creates
-# <target>: a generated source is known only there.
+# wrights::sheetwright, and for PREVIEW wrights::sheetview) through a small
+# script of this directory, and adds what it writes to <target>.  Call
+# them in the directory that creates <target>: a generated source is known
+# only there.
 
 # The scripts that run the programs stand beside this file.
 set_property(GLOBAL PROPERTY WRIGHTS_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}")
@@ -50,9 +51,14 @@ function(lorewright_add_encyclopedia target source)
 endfunction()
 
 function(sheetwright_add_tileset target images)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT" "OUTPUT_DIRECTORY;HEADER" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT;PREVIEW" "OUTPUT_DIRECTORY;HEADER" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "sheetwright_add_tileset: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  if(arg_PREVIEW AND NOT TARGET wrights::sheetview)
+    message(FATAL_ERROR
+      "sheetwright_add_tileset: PREVIEW needs sheetview, which this build of wrights lacks: it was built "
+      "without PNG support. Install libpng (on Debian: apt-get install libpng-dev) and build wrights again.")
   endif()
   get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
   if(NOT "C" IN_LIST languages)
@@ -95,13 +101,22 @@ function(sheetwright_add_tileset target images)
   endforeach()
   set(arrays ${WRIGHTS_TILE_ARRAYS})
   list(TRANSFORM arrays PREPEND "${dir}/")
+  set(preview "")
+  set(sheetview "")
+  set(sheetview_depends "")
+  if(arg_PREVIEW)
+    set(preview "${dir}/tileset.png")
+    set(sheetview "$<TARGET_FILE:wrights::sheetview>")
+    set(sheetview_depends wrights::sheetview "${sheetview}")
+  endif()
   add_custom_command(
-    OUTPUT ${arrays} "${dir}/${arg_HEADER}"
+    OUTPUT ${arrays} "${dir}/${arg_HEADER}" ${preview}
     COMMAND "${CMAKE_COMMAND}"
-            "-DSHEETWRIGHT=$<TARGET_FILE:wrights::sheetwright>"
+            "-DSHEETWRIGHT=$<TARGET_FILE:wrights::sheetwright>" "-DSHEETVIEW=${sheetview}"
             "-DIMAGES=${images}" "-DDIRECTORY=${dir}" "-DHEADER=${arg_HEADER}" "-DSTRICT=${strict}"
             -P "${scripts}/sheetwright_run.cmake"
-    DEPENDS ${sheets} wrights::sheetwright "$<TARGET_FILE:wrights::sheetwright>" "${scripts}/sheetwright_run.cmake"
+    DEPENDS ${sheets} wrights::sheetwright "$<TARGET_FILE:wrights::sheetwright>" ${sheetview_depends}
+            "${scripts}/sheetwright_run.cmake"
     COMMENT "sheetwright: ${images}"
     VERBATIM)
   set_source_files_properties(${arrays} PROPERTIES LANGUAGE C)
