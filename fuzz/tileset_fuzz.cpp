@@ -15,6 +15,7 @@
 #include <string>
 
 #include "bmp.h"
+#include "image_fuzz.h"   // the allocation cap
 
 static const char *const IMAGES[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow",
                                      "alphabet_light",   "alphabet_heavy", "dungeon16",
@@ -41,16 +42,6 @@ static void enterWorkdir()
         if (mkdir(array, 0700) != 0)
             abort();
     entered = true;
-}
-
-// A small RLE8 file may claim a picture of up to 2^31 pixels, all left
-// black, and the decoder allocates it.  Past 24 MiB (libFuzzer's own start
-// needs about 20) the allocator says no instead, so such inputs take the
-// decoder's refusal path quickly, and runs are spent on the reader's
-// logic rather than on clearing memory.
-extern "C" const char *__asan_default_options()
-{
-    return "allocator_may_return_null=1:max_allocation_size_mb=24";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

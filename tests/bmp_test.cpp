@@ -11,17 +11,6 @@
 
 namespace {
 
-// What `action` prints on standard output.
-template <typename F>
-std::string printedBy(F action)
-{
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    action();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 TEST(Rgbtoshort, KeepsTheTopFiveBitsOfEachChannel)
 {
     struct

@@ -11,16 +11,6 @@
 
 namespace {
 
-template <typename F>
-std::string printedBy(F action)
-{
-    fflush(stdout);
-    testing::internal::CaptureStdout();
-    action();
-    fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 std::string bytes(std::initializer_list<int> values)
 {
     std::string out;
