@@ -5,6 +5,10 @@
 // writes encyclopedia.h and encyclopedia.cpp beside its input.  The game
 // compiles them in and so carries its encyclopedia without a loader.
 
+#if defined(__linux__)
+#include <sys/mman.h>   // madvise, for huge pages
+#endif
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -105,6 +109,25 @@ static bool glb_putbackline = false;   // the next read repeats glb_line
 static char *glb_linestart = nullptr;
 static char *glb_lineend = nullptr;
 
+// The buffer for the whole input.  Where the system has transparent huge
+// pages, a large one asks for them: reading into it then takes a fault per
+// 2 MiB instead of one per 4 KiB page, most of the cost of the read.
+static char *input_allocate(size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const size_t HUGE_PAGE = size_t(1) << 21;
+    if (bytes >= 4 * HUGE_PAGE)
+    {
+        const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+        char *text = static_cast<char *>(aligned_alloc(HUGE_PAGE, rounded));
+        if (text)
+            madvise(text, rounded, MADV_HUGEPAGE);   // only advice: it may be refused
+        return text;
+    }
+#endif
+    return static_cast<char *>(malloc(bytes));
+}
+
 // Reads the whole file into glb_store.input: false when it cannot be
 // opened or read (a directory, say), before any output is touched.  A pipe
 // tells no size, so the buffer grows as it fills.
@@ -133,7 +156,7 @@ static bool input_open(INPUT &in, const char *path)
     const size_t GIGABYTE = size_t(1) << 30;
     size_t capacity = size <= 0 ? size_t(1) << 16 : size_t(size) < GIGABYTE ? size_t(size) + 1 : GIGABYTE;
     size_t have = 0;
-    char *text = static_cast<char *>(malloc(capacity + 1));
+    char *text = input_allocate(capacity + 1);
     bool readable = text != nullptr;
     while (readable)
     {
@@ -236,7 +259,9 @@ struct OUTPUT
     bool   failed;
 };
 
-static const size_t OUTPUT_BUFFER = LOREWRIGHT_BLOCK_BYTES;
+// A quarter block: writes this large cost no more than larger ones, and
+// the two buffers weigh little beside the input.
+static const size_t OUTPUT_BUFFER = LOREWRIGHT_BLOCK_BYTES / 4;
 
 static bool output_open(OUTPUT &out, const std::string &name)
 {
@@ -392,6 +417,7 @@ struct PARAGRAPH
     char *pending;       // in place: the paragraph's first byte
     size_t length;
     char *base;          // the first byte of its first line: as far back as it may move
+    char *end;           // the terminator of its last line: as far on as it may reach
     bool movedBack;      // it has gone from or come back to its place once
     std::string joined;
 };
@@ -456,6 +482,7 @@ void ENTRY::joinText(const char *separator, const char *text, size_t length)
         paragraph.inPlace = true;
         paragraph.movedBack = true;   // at most once, so no paragraph is copied more than twice
     }
+    paragraph.end = glb_lineend;
     if (paragraph.inPlace && paragraph.pending + joinedlength <= glb_lineend)
     {
         memcpy(paragraph.pending + paragraph.length, separator, separatorlength);
@@ -474,12 +501,21 @@ void ENTRY::joinText(const char *separator, const char *text, size_t length)
     paragraph.length = joinedlength;
 }
 
-// Turn the open paragraph, if any, into a line of its own.
+// Turn the open paragraph, if any, into a line of its own.  One joined
+// elsewhere goes back over its own lines when it fits there, at no more
+// cost than a copy to the store, which it spares.
 void ENTRY::closeParagraph()
 {
     PARAGRAPH &paragraph = glb_paragraph;
     if (!paragraph.open)
         return;
+    if (!paragraph.inPlace && paragraph.base + paragraph.length <= paragraph.end)
+    {
+        memcpy(paragraph.base, paragraph.joined.data(), paragraph.length);
+        paragraph.base[paragraph.length] = 0;
+        paragraph.pending = paragraph.base;
+        paragraph.inPlace = true;
+    }
     if (paragraph.inPlace)
         linkLine(store_new<LINE>(paragraph.pending));
     else
@@ -514,6 +550,7 @@ void ENTRY::appendText(const char *text)
         paragraph.pending = glb_linestart + (text - glb_line);   // in place: text itself, writable
         paragraph.length = length;
         paragraph.base = glb_linestart;
+        paragraph.end = glb_lineend;
         paragraph.movedBack = false;
         if (!paragraph.inPlace)
             paragraph.joined.assign(text, length);
