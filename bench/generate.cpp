@@ -1,6 +1,8 @@
 // Makes the benchmark's inputs:
 //
-//     generate encyclopedia BYTES FILE    many books of wrapped, tabbed paragraphs
+//     generate encyclopedia BYTES FILE    many books of wrapped paragraphs, a
+//                                         quarter of their lines indented by a tab
+//     generate plain BYTES FILE           the same, every line indented by spaces
 //     generate titles COUNT FILE          one book of COUNT title lines
 //     generate onechar COUNT FILE         one entry of COUNT one-character lines
 //     generate paragraph BYTES FILE       one entry whose body is one paragraph
@@ -45,9 +47,10 @@ std::string sentence()
     return s;
 }
 
-// Text wrapped at about 64 columns, each line indented by four spaces or
-// a tab; the last line of each paragraph is short.
-void paragraph(FILE *out, size_t bytes)
+// Text wrapped at about 64 columns, each line indented by four spaces or,
+// when `tabbed`, by a tab one time in four; the last line of each
+// paragraph is short.
+void paragraph(FILE *out, size_t bytes, bool tabbed)
 {
     std::string text;
     while (text.size() < bytes)
@@ -58,7 +61,7 @@ void paragraph(FILE *out, size_t bytes)
         size_t end = at + 64 < text.size() ? text.rfind(' ', at + 64) : text.size();
         if (end == std::string::npos || end <= at)
             end = std::min(text.size(), at + 64);
-        fputs(next() % 4 == 0 ? "\t" : "    ", out);
+        fputs(next() % 4 == 0 && tabbed ? "\t" : "    ", out);
         fwrite(text.data() + at, 1, end - at, out);
         fputc('\n', out);
         at = end + 1;
@@ -77,7 +80,7 @@ FILE *create(const char *path)
     return out;
 }
 
-void encyclopedia(size_t bytes, const char *path)
+void encyclopedia(size_t bytes, const char *path, bool tabbed)
 {
     FILE *out = create(path);
     for (unsigned entry = 0; ftell(out) < long(bytes); entry++)
@@ -88,7 +91,7 @@ void encyclopedia(size_t bytes, const char *path)
         int paragraphs = 1 + next() % 4;
         for (int p = 0; p < paragraphs; p++)
         {
-            paragraph(out, 100 + next() % 500);
+            paragraph(out, 100 + next() % 500, tabbed);
             fputc('\n', out);
         }
     }
@@ -176,13 +179,13 @@ int main(int argc, char **argv)
 {
     if (argc != 4)
     {
-        fprintf(stderr, "usage: generate encyclopedia|titles|onechar|paragraph|tiles N PATH\n");
+        fprintf(stderr, "usage: generate encyclopedia|plain|titles|onechar|paragraph|tiles N PATH\n");
         return 2;
     }
     std::string what = argv[1];
     size_t n = strtoull(argv[2], nullptr, 10);
-    if (what == "encyclopedia")
-        encyclopedia(n, argv[3]);
+    if (what == "encyclopedia" || what == "plain")
+        encyclopedia(n, argv[3], what == "encyclopedia");
     else if (what == "titles")
         titles(n, argv[3]);
     else if (what == "onechar")

@@ -759,13 +759,41 @@ static const char HEADER_DECLARATIONS[] =
     "};\n"
     "\n";
 
-// One string literal.  A CR is escaped too: a raw one would not compile.
+// The bytes a string literal escapes, and their escapes.  A CR is escaped
+// too: a raw one would not compile.
+static const char QUOTED_SPECIALS[] = "\"\\\r";
+static const char *const QUOTED_ESCAPES[] = {"\\\"", "\\\\", "\\r"};
+
+// One string literal.
 static void writeQuotedString(OUTPUT &out, const char *text)
 {
-    static const char *const ESCAPES[] = {"\\\"", "\\\\", "\\r"};
     output_write(out, "\"", 1);
-    writeEscaped(out, text, "\"\\\r", ESCAPES);
+    writeEscaped(out, text, QUOTED_SPECIALS, QUOTED_ESCAPES);
     output_write(out, "\"", 1);
+}
+
+// One line of an entry's table: four spaces, the literal, and a comma
+// unless it is the last.  Most texts need no escape, and then the line is
+// copied straight into the buffer: entries of many short lines are written
+// a line at a time, not a piece at a time.
+static void writeTableLine(OUTPUT &out, const char *text, bool last)
+{
+    const size_t plain = strcspn(text, QUOTED_SPECIALS);
+    const char *const close = last ? "\"\n" : "\",\n";
+    const size_t closelength = last ? 2 : 3;
+    const size_t length = 5 + plain + closelength;
+    if (text[plain] != 0 || length > OUTPUT_BUFFER - out.used)
+    {
+        output_text(out, "    ");
+        writeQuotedString(out, text);
+        output_text(out, last ? "\n" : ",\n");
+        return;
+    }
+    char *to = out.buffer + out.used;
+    memcpy(to, "    \"", 5);
+    memcpy(to + 5, text, plain);
+    memcpy(to + 5 + plain, close, closelength);
+    out.used += length;
 }
 
 // Blank lines at the end of an entry say nothing; a sole line stays.
@@ -786,11 +814,7 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
 
     output_format(source, "const char *glb_encyclopedia_entry_%s_lines[] =\n{\n", key);
     for (LINE *line = lines; line; line = line->next)
-    {
-        output_text(source, "    ");
-        writeQuotedString(source, line->text);
-        output_text(source, line->next ? ",\n" : "\n");
-    }
+        writeTableLine(source, line->text, !line->next);
     output_text(source, "};\n\n");
 
     output_format(source, "const encyclopedia_entry glb_encyclopedia_entry_%s =\n{\n    %s,\n    ", key, key);
