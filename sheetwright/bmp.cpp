@@ -656,10 +656,13 @@ void palette_finish(PALETTE &palette, const char *lostmessage)
         }
 }
 
+// A pixel of the colour just before it is in the map already: sheets are
+// mostly runs of one colour, and only the first of a run is looked up.
 static void palette_addPixels(short *colourmap, PALETTE &palette, const unsigned short *pixels, size_t count)
 {
     for (size_t i = 0; i < count; i++)
-        palette_addColour(colourmap, palette, pixels[i]);
+        if (i == 0 || pixels[i] != pixels[i - 1])
+            palette_addColour(colourmap, palette, pixels[i]);
 }
 
 // ---------------------------------------------------------------------
