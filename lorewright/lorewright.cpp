@@ -305,17 +305,28 @@ static void output_flush(OUTPUT &out)
     out.used = 0;
 }
 
-static void output_write(OUTPUT &out, const char *text, size_t length)
+// A text that does not fit in the buffer's rest: the buffer goes first,
+// and a text larger than the buffer goes straight to the file.
+static void output_writePastBuffer(OUTPUT &out, const char *text, size_t length)
+{
+    output_flush(out);
+    if (length > OUTPUT_BUFFER)
+    {
+        if (fwrite(text, 1, length, out.file) != length)
+            out.failed = true;
+        return;
+    }
+    memcpy(out.buffer, text, length);
+    out.used = length;
+}
+
+// Kept small enough to be inlined: most writes are a few bytes.
+static inline void output_write(OUTPUT &out, const char *text, size_t length)
 {
     if (length > OUTPUT_BUFFER - out.used)
     {
-        output_flush(out);
-        if (length > OUTPUT_BUFFER)
-        {
-            if (fwrite(text, 1, length, out.file) != length)
-                out.failed = true;
-            return;
-        }
+        output_writePastBuffer(out, text, length);
+        return;
     }
     memcpy(out.buffer + out.used, text, length);
     out.used += length;
