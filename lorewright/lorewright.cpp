@@ -200,29 +200,6 @@ static void killtabs(const char *source, std::string &destination)
     }
 }
 
-// The length of the line at `line`, of at most `rest` bytes up to its line
-// feed, and whether it holds a tab.  Its first bytes are looked at here,
-// for both at once, so a short line costs no call; the rest of a long one
-// is left to memchr.
-static size_t lineLength(const char *line, size_t rest, bool &tabbed)
-{
-    const size_t SHORT_LINE = 16;
-    tabbed = false;
-    size_t length = 0;
-    for (; length < rest && length < SHORT_LINE; length++)
-    {
-        if (line[length] == '\n')
-            return length;
-        tabbed = tabbed || line[length] == '\t';
-    }
-    if (length == rest)
-        return length;
-    const char *end = static_cast<const char *>(memchr(line + length, '\n', rest - length));
-    const size_t total = end ? size_t(end - line) : rest;
-    tabbed = tabbed || memchr(line + length, '\t', total - length);
-    return total;
-}
-
 static const char *input_getline(INPUT &in)
 {
     if (glb_putbackline)
@@ -240,8 +217,8 @@ static const char *input_getline(INPUT &in)
     }
     char *line = glb_store.input + in.next;
     size_t rest = glb_store.inputsize - in.next;
-    bool tabbed;
-    size_t length = lineLength(line, rest, tabbed);
+    char *lineend = static_cast<char *>(memchr(line, '\n', rest));
+    size_t length = lineend ? size_t(lineend - line) : rest;
     line[length] = 0;
     in.next += length + 1;
     glb_linestart = line;
@@ -250,7 +227,7 @@ static const char *input_getline(INPUT &in)
     if (length > 0 && line[length - 1] == '\r')
         line[--length] = 0;
     glb_line = line;
-    if (tabbed)
+    if (memchr(line, '\t', length))
     {
         killtabs(line, tabless_input);
         glb_line = tabless_input.c_str();
@@ -806,39 +783,13 @@ static void writeQuotedString(OUTPUT &out, const char *text)
     output_write(out, "\"", 1);
 }
 
-// The bytes that end a run of plain text in a literal: the specials and
-// the terminator, as a table.
-struct STOPTABLE
-{
-    bool stops[256];
-    STOPTABLE() : stops()
-    {
-        stops[0] = true;
-        for (const char *special = QUOTED_SPECIALS; *special; special++)
-            stops[static_cast<unsigned char>(*special)] = true;
-    }
-};
-static const STOPTABLE QUOTED_STOPS;
-
-// How many bytes of `text` need no escape.  The first few are looked at
-// here, so a short text costs no call; the rest of a long one is left to
-// strcspn.
-static size_t plainLength(const char *text)
-{
-    const size_t SHORT_TEXT = 16;
-    for (size_t i = 0; i < SHORT_TEXT; i++)
-        if (QUOTED_STOPS.stops[static_cast<unsigned char>(text[i])])
-            return i;
-    return SHORT_TEXT + strcspn(text + SHORT_TEXT, QUOTED_SPECIALS);
-}
-
 // One line of an entry's table: four spaces, the literal, and a comma
 // unless it is the last.  Most texts need no escape, and then the line is
 // copied straight into the buffer: entries of many short lines are written
 // a line at a time, not a piece at a time.
 static void writeTableLine(OUTPUT &out, const char *text, bool last)
 {
-    const size_t plain = plainLength(text);
+    const size_t plain = strcspn(text, QUOTED_SPECIALS);
     const char *const close = last ? "\"\n" : "\",\n";
     const size_t closelength = last ? 2 : 3;
     const size_t length = 5 + plain + closelength;
