@@ -385,14 +385,12 @@ struct ENTRY
     void save(OUTPUT &source, OUTPUT &header) const;
 
   private:
-    LINE *lastKept;           // the last line the trim keeps: non-empty, or the first
-    size_t keptCount;         // lines up to and including lastKept
-    // The trim in save keeps these two true, so they are mutable.
-    mutable LINE *lastLine;   // so that appending costs the same at any length
-    mutable size_t lineCount;
+    LINE *lastLine;   // so that appending costs the same at any length
+    // The last line written: blank lines at the end of an entry say
+    // nothing, but a sole line stays.  Null while there is none.
+    LINE *lastKept;
     void linkLine(LINE *line);
     void joinText(const char *separator, const char *text, size_t length);
-    size_t trimTrailingEmptyLines() const;
 };
 
 struct BOOK
@@ -442,8 +440,7 @@ static T *store_new(ARGUMENTS... arguments)
 }
 
 ENTRY::ENTRY(const char *key, const char *name)
-    : lines(nullptr), next(nullptr), key(key), name(name), lastKept(nullptr), keptCount(0), lastLine(nullptr),
-      lineCount(0)
+    : lines(nullptr), next(nullptr), key(key), name(name), lastLine(nullptr), lastKept(nullptr)
 {
 }
 
@@ -460,12 +457,8 @@ void ENTRY::linkLine(LINE *line)
     else
         lines = line;
     lastLine = line;
-    lineCount++;
-    if (line->text[0] || lineCount == 1)
-    {
+    if (line->text[0] || line == lines)
         lastKept = line;
-        keptCount = lineCount;
-    }
 }
 
 // Adds the separator and a text, the body of the line last read, to the
@@ -807,25 +800,19 @@ static void writeTableLine(OUTPUT &out, const char *text, bool last)
     out.used += length;
 }
 
-// Blank lines at the end of an entry say nothing; a sole line stays.
-// Only the removed lines are visited: the entry knows the last line to keep.
-size_t ENTRY::trimTrailingEmptyLines() const
-{
-    if (!lastKept)
-        return 0;
-    lastKept->next = nullptr;
-    lastLine = lastKept;
-    lineCount = keptCount;
-    return keptCount;
-}
-
+// The lines up to the last one kept; the blank lines after it are not
+// visited.
 void ENTRY::save(OUTPUT &source, OUTPUT &) const
 {
-    size_t count = trimTrailingEmptyLines();
-
+    size_t count = 0;
     output_format(source, "const char *glb_encyclopedia_entry_%s_lines[] =\n{\n", key);
-    for (LINE *line = lines; line; line = line->next)
-        writeTableLine(source, line->text, !line->next);
+    for (const LINE *line = lines; lastKept; line = line->next)
+    {
+        writeTableLine(source, line->text, line == lastKept);
+        count++;
+        if (line == lastKept)
+            break;
+    }
     output_text(source, "};\n\n");
 
     output_format(source, "const encyclopedia_entry glb_encyclopedia_entry_%s =\n{\n    %s,\n    ", key, key);
