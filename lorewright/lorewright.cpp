@@ -99,10 +99,12 @@ struct INPUT
 {
     size_t next;   // where the next line begins in glb_store.input
     bool   failed; // a read found nothing left: reading is over
+    bool   nul;    // the input holds a NUL byte, which ends a line early
 };
 
 static std::string tabless_input;      // a line with its tabs expanded
 static const char *glb_line = "";      // the line last handed out
+static size_t glb_linelength = 0;      // its length, up to its first NUL
 static bool glb_putbackline = false;   // the next read repeats glb_line
 // Where the last line lies in the input, from its first byte to its
 // terminator: its bytes, once read, may hold what is made of it.
@@ -178,6 +180,7 @@ static bool input_open(INPUT &in, const char *path)
     text[have] = 0;
     glb_store.input = text;
     glb_store.inputsize = have;
+    in.nul = memchr(text, 0, have) != nullptr;
     return true;
 }
 
@@ -212,6 +215,7 @@ static const char *input_getline(INPUT &in)
         // The one empty read after the last line: reading is over.
         in.failed = true;
         glb_line = "";
+        glb_linelength = 0;
         glb_linestart = glb_lineend = nullptr;
         return glb_line;
     }
@@ -227,10 +231,12 @@ static const char *input_getline(INPUT &in)
     if (length > 0 && line[length - 1] == '\r')
         line[--length] = 0;
     glb_line = line;
+    glb_linelength = in.nul ? strlen(line) : length;
     if (memchr(line, '\t', length))
     {
         killtabs(line, tabless_input);
         glb_line = tabless_input.c_str();
+        glb_linelength = tabless_input.size();
     }
     return glb_line;
 }
@@ -380,7 +386,7 @@ struct ENTRY
 
     ENTRY(const char *key, const char *name);
     void appendLine(const char *text, size_t length);
-    void appendText(const char *text);
+    void appendText(const char *text, size_t length);
     void closeParagraph();
     void save(OUTPUT &source, OUTPUT &header) const;
 
@@ -530,10 +536,9 @@ void ENTRY::closeParagraph()
 // The paragraph assembler.  A body text of more than 30 bytes is running
 // text that goes on in the next line; a shorter one ends its paragraph; an
 // empty one is a blank line between paragraphs.
-void ENTRY::appendText(const char *text)
+void ENTRY::appendText(const char *text, size_t length)
 {
     PARAGRAPH &paragraph = glb_paragraph;
-    size_t length = strlen(text);
     if (length == 0)
     {
         closeParagraph();
@@ -615,6 +620,13 @@ static bool isBlank(const char *line)
     return *line == 0;
 }
 
+// Four spaces first: a body line.  (A shorter line ends at its terminator,
+// so no byte past it is read.)
+static bool isIndented(const char *line)
+{
+    return line[0] == ' ' && line[1] == ' ' && line[2] == ' ' && line[3] == ' ';
+}
+
 // False for a malformed line: no "::", or nothing but a hyphen after it.
 static bool parseTitleLine(const char *line, TITLE &title)
 {
@@ -664,9 +676,9 @@ static void parseBody(INPUT &in, ENTRY &entry)
     {
         const char *line = input_getline(in);
         if (isBlank(line))
-            entry.appendText("");
-        else if (strncmp(line, "    ", 4) == 0)
-            entry.appendText(line + 4);
+            entry.appendText("", 0);
+        else if (isIndented(line))
+            entry.appendText(line + 4, glb_linelength - 4);
         else
         {
             input_putbackline();
