@@ -33,6 +33,8 @@ struct STORE
 {
     char  *input;       // the whole input and a terminator after it
     size_t inputsize;
+    char  *kept;        // past the last text kept in the input: the bytes from
+                        // here to the line being read are free
     std::vector<char *> blocks;
     char  *free;        // the unused rest of the newest block
     size_t left;
@@ -120,10 +122,12 @@ static char *input_allocate(size_t bytes)
     const size_t HUGE_PAGE = size_t(1) << 21;
     if (bytes >= 4 * HUGE_PAGE)
     {
+        // Only the whole huge pages: the tail keeps small pages, so the
+        // buffer weighs no more than the input.
         const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
         char *text = static_cast<char *>(aligned_alloc(HUGE_PAGE, rounded));
         if (text)
-            madvise(text, rounded, MADV_HUGEPAGE);   // only advice: it may be refused
+            madvise(text, bytes / HUGE_PAGE * HUGE_PAGE, MADV_HUGEPAGE);   // only advice: it may be refused
         return text;
     }
 #endif
@@ -180,6 +184,7 @@ static bool input_open(INPUT &in, const char *path)
     text[have] = 0;
     glb_store.input = text;
     glb_store.inputsize = have;
+    glb_store.kept = text;
     in.nul = memchr(text, 0, have) != nullptr;
     return true;
 }
@@ -431,7 +436,7 @@ struct PARAGRAPH
     bool inPlace;
     char *pending;       // in place: the paragraph's first byte
     size_t length;
-    char *base;          // the first byte of its first line: as far back as it may move
+    char *base;          // the first free byte before its first line: as far back as it may move
     char *end;           // the terminator of its last line: as far on as it may reach
     bool movedBack;      // it has gone from or come back to its place once
     std::string joined;
@@ -453,7 +458,13 @@ ENTRY::ENTRY(const char *key, const char *name)
 // A text that lies in the input stays there; any other is copied.
 void ENTRY::appendLine(const char *text, size_t length)
 {
-    linkLine(store_new<LINE>(store_inInput(text) ? text : store_copy(text, length)));
+    if (!store_inInput(text))
+    {
+        linkLine(store_new<LINE>(store_copy(text, length)));
+        return;
+    }
+    glb_store.kept = glb_lineend + 1;
+    linkLine(store_new<LINE>(text));
 }
 
 void ENTRY::linkLine(LINE *line)
@@ -468,19 +479,23 @@ void ENTRY::linkLine(LINE *line)
 }
 
 // Adds the separator and a text, the body of the line last read, to the
-// open paragraph.  In place the paragraph may take every byte from its
-// first line's start to this line's terminator, never a line still to be
-// read: the text itself lies at the end of that span, behind all the
-// paragraph will take.  Otherwise it is joined in `joined`.
+// open paragraph.  In place the paragraph may take every byte from the
+// free space before its first line to the end of this text, never a line
+// still to be read: the text itself lies at the end of that span, behind
+// all the paragraph will take.  Otherwise it is joined in `joined`.
 void ENTRY::joinText(const char *separator, const char *text, size_t length)
 {
     PARAGRAPH &paragraph = glb_paragraph;
     const size_t separatorlength = strlen(separator);
     const size_t joinedlength = paragraph.length + separatorlength + length;
-    // Back to the start of its first line, where there is room: a paragraph
+    // In place the joined text must end where the text does: a text in the
+    // input is moved, so nothing may be written over it first (before a CR
+    // that ended its line, it stops a byte short of the line's end).
+    char *const limit = store_inInput(text) ? glb_linestart + (text - glb_line) + length : glb_lineend;
+    // Back to the start of its free space, where there is room: a paragraph
     // whose first line had a tab has not, until its second line is read.
-    bool fitsAtBase = paragraph.base + joinedlength <= glb_lineend;
-    if (paragraph.inPlace && paragraph.pending + joinedlength > glb_lineend && fitsAtBase)
+    bool fitsAtBase = paragraph.base + joinedlength <= limit;
+    if (paragraph.inPlace && paragraph.pending + joinedlength > limit && fitsAtBase)
     {
         memmove(paragraph.base, paragraph.pending, paragraph.length);
         paragraph.pending = paragraph.base;
@@ -493,7 +508,7 @@ void ENTRY::joinText(const char *separator, const char *text, size_t length)
         paragraph.movedBack = true;   // at most once, so no paragraph is copied more than twice
     }
     paragraph.end = glb_lineend;
-    if (paragraph.inPlace && paragraph.pending + joinedlength <= glb_lineend)
+    if (paragraph.inPlace && paragraph.pending + joinedlength <= limit)
     {
         memcpy(paragraph.pending + paragraph.length, separator, separatorlength);
         memmove(paragraph.pending + paragraph.length + separatorlength, text, length);
@@ -527,7 +542,10 @@ void ENTRY::closeParagraph()
         paragraph.inPlace = true;
     }
     if (paragraph.inPlace)
+    {
+        glb_store.kept = paragraph.pending + paragraph.length + 1;
         linkLine(store_new<LINE>(paragraph.pending));
+    }
     else
         linkLine(store_new<LINE>(store_copy(paragraph.joined.data(), paragraph.joined.size())));
     paragraph.open = false;
@@ -558,7 +576,7 @@ void ENTRY::appendText(const char *text, size_t length)
         paragraph.inPlace = store_inInput(text);
         paragraph.pending = glb_linestart + (text - glb_line);   // in place: text itself, writable
         paragraph.length = length;
-        paragraph.base = glb_linestart;
+        paragraph.base = glb_store.kept;   // what lies between is free
         paragraph.end = glb_lineend;
         paragraph.movedBack = false;
         if (!paragraph.inPlace)
@@ -661,6 +679,7 @@ static ENTRY *newEntry(const char *line, const TITLE &title)
     const size_t keylength = title.key.size();
     if (!store_inInput(line))
         return store_new<ENTRY>(store_copy(title.key.data(), keylength), store_copy(title.name, strlen(title.name)));
+    glb_store.kept = glb_lineend + 1;   // the key at its start, the name at its end
     const char *keyend = title.name[0] ? title.name : glb_lineend + 1;
     if (glb_linestart + keylength >= keyend)
         return store_new<ENTRY>(store_copy(title.key.data(), keylength), title.name);

@@ -385,6 +385,17 @@ TEST_F(Lorewright, JoinsParagraphsOfTabbedAndSpacedLinesAlike)
         EXPECT_EQ(entryLines(source, "_B_K" + std::to_string(entry)), expected[entry]) << "entry " << entry;
 }
 
+TEST_F(Lorewright, JoinsACrLfLineThatFillsItsParagraphsRoomExactly)
+{
+    // Two tabbed lines (the first ending in a space) leave the paragraph
+    // exactly as long as the bytes before the third line's text; the CR
+    // gives it room for one byte more.  The separator must not land on the
+    // text's first letter before the text is moved.
+    const std::string a = repeat('a', 31) + " ", b = repeat('b', 31);
+    EXPECT_EQ(firstEntryLines("B::K - N\n\t" + a + "\n\t" + b + "\n    the end\r\n"),
+              std::vector<std::string>{"\"    " + a + "    " + b + " the end\""});
+}
+
 TEST_F(Lorewright, KeepsAParagraphStillOpenWhenItsBodyEnds)
 {
     const std::string run31 = repeat('r', 31);
