@@ -613,8 +613,6 @@ void saveToC(const char *filename, const char *arrayname, const unsigned short *
 // Palette builder
 // ---------------------------------------------------------------------
 
-// Key green marks transparency: its palette entries read 0.
-
 void palette_reset(short *colourmap, PALETTE &palette, const unsigned short *reserved, int reservedcount)
 {
     memset(colourmap, 0xFF, COLOURMAP_ENTRIES * sizeof colourmap[0]);   // every entry -1
@@ -643,6 +641,7 @@ void palette_addColour(short *colourmap, PALETTE &palette, unsigned short colour
         palette.lost++;
 }
 
+// Key green marks transparency: its palette entry reads 0.
 void palette_finish(PALETTE &palette, const char *lostmessage)
 {
     if (palette.lost != 0 && lostmessage)
@@ -742,11 +741,13 @@ const SHEETKIND SHEETS[SHEET_COUNT] = {
 
 // The master palette meets the alphabets one by one, then mini16 and
 // minif16 side by side, then the dungeon; the sprite palette the sprites.
-const PALETTEPASS MASTER_PASSES[MASTER_PASS_COUNT] = {
+static const PALETTEPASS MASTER_PASSES[] = {
     {ALPHABET_CLASSIC, 1}, {ALPHABET_BRASS, 1}, {ALPHABET_SHADOW, 1}, {ALPHABET_LIGHT, 1},
     {ALPHABET_HEAVY, 1},   {MINI16, 2},         {DUNGEON16, 1},
 };
-const PALETTEPASS SPRITE_PASSES[SPRITE_PASS_COUNT] = {{SPRITE16, 1}};
+static const PALETTEPASS SPRITE_PASSES[] = {{SPRITE16, 1}};
+const PALETTEPASSES PALETTE_PASSES[2] = {{MASTER_PASSES, sizeof MASTER_PASSES / sizeof MASTER_PASSES[0]},
+                                         {SPRITE_PASSES, sizeof SPRITE_PASSES / sizeof SPRITE_PASSES[0]}};
 
 static const char FAILED_TO_LOAD[] = "Failed to load %s\n";
 static const char *const LOST_COLOURS[2] = {"%d colours lost in truncation to 256 palette.\n",
@@ -888,15 +889,14 @@ size_t tileset_area(const TILESET &set, int sheet)
 }
 
 // A palette over its passes, in their order, into its own colour map.
-static void buildPalette(TILESET &set, int which, const PALETTEPASS *passes, int passcount,
-                         const unsigned short *reserved, int reservedcount)
+static void buildPalette(TILESET &set, int which, const unsigned short *reserved, int reservedcount)
 {
     short *colourmap = set.colourmaps[which] = new short[COLOURMAP_ENTRIES];
     PALETTE &palette = set.palettes[which];
     palette_reset(colourmap, palette, reserved, reservedcount);
-    for (int p = 0; p < passcount; p++)
+    for (int p = 0; p < PALETTE_PASSES[which].count; p++)
     {
-        const PALETTEPASS &pass = passes[p];
+        const PALETTEPASS &pass = PALETTE_PASSES[which].passes[p];
         const size_t area = tileset_area(set, pass.first);
         if (pass.count == 1)
             palette_addPixels(colourmap, palette, set.pixels[pass.first], area);
@@ -953,8 +953,8 @@ bool tileset_convert(TILESET &set)
         set.width[i] = groups[groupOf(i)].width;
         set.height[i] = groups[groupOf(i)].height;
     }
-    buildPalette(set, MASTER, MASTER_PASSES, MASTER_PASS_COUNT, MASTER_RESERVED, 4);
-    buildPalette(set, SPRITE, SPRITE_PASSES, SPRITE_PASS_COUNT, SPRITE_RESERVED, 1);
+    buildPalette(set, MASTER, MASTER_RESERVED, 4);
+    buildPalette(set, SPRITE, SPRITE_RESERVED, 1);
     cutSideBySide(set);
     return true;
 }

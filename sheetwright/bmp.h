@@ -101,9 +101,13 @@ struct PALETTEPASS
 {
     int first, count;
 };
-const int MASTER_PASS_COUNT = 7, SPRITE_PASS_COUNT = 1;
-extern const PALETTEPASS MASTER_PASSES[MASTER_PASS_COUNT];
-extern const PALETTEPASS SPRITE_PASSES[SPRITE_PASS_COUNT];
+// Each palette's passes, in order: PALETTE_PASSES[MASTER] and [SPRITE].
+struct PALETTEPASSES
+{
+    const PALETTEPASS *passes;
+    int count;
+};
+extern const PALETTEPASSES PALETTE_PASSES[2];
 
 // The whole conversion in memory.
 struct TILESET

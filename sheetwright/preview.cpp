@@ -42,12 +42,6 @@ static bool drawnWrong(const TILESET &set, int palette, unsigned short colour)
     return index == SHARED_ENTRY && colour != set.palettes[palette].colours[SHARED_ENTRY];
 }
 
-static void passesOf(int palette, const PALETTEPASS *&passes, int &count)
-{
-    passes = palette == MASTER ? MASTER_PASSES : SPRITE_PASSES;
-    count = palette == MASTER ? MASTER_PASS_COUNT : SPRITE_PASS_COUNT;
-}
-
 void preview_tellLostColours(const TILESET &set, int palette)
 {
     if (set.palettes[palette].lost == 0)
@@ -60,11 +54,9 @@ void preview_tellLostColours(const TILESET &set, int palette)
     };
     std::vector<FIRSTMET> order;
     std::vector<unsigned> counts(COLOURMAP_ENTRIES, 0);
-    const PALETTEPASS *passes;
-    int passcount;
-    passesOf(palette, passes, passcount);
+    const PALETTEPASS *const passes = PALETTE_PASSES[palette].passes;
     // The pixels in the order the palette met them, as it was built.
-    for (int p = 0; p < passcount; p++)
+    for (int p = 0; p < PALETTE_PASSES[palette].count; p++)
         for (size_t j = 0; j < tileset_area(set, passes[p].first); j++)
             for (int s = passes[p].first; s < passes[p].first + passes[p].count; s++)
             {
