@@ -9,6 +9,17 @@
 #include <sys/mman.h>   // madvise, for huge pages
 #endif
 
+// Lines are scanned 16 bytes at a time where the target has SSE2 (every
+// x86-64); elsewhere, or built with LOREWRIGHT_PLAIN_SCAN, the C library
+// scans them.  Both give the same bytes.
+#if !defined(LOREWRIGHT_PLAIN_SCAN) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#define LOREWRIGHT_SSE2 1
+#include <emmintrin.h>
+#ifdef _MSC_VER
+#include <intrin.h>
+#endif
+#endif
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -19,6 +30,20 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#ifdef LOREWRIGHT_SSE2
+// The index of the lowest set bit of a mask that has one.
+static inline unsigned firstSet(unsigned mask)
+{
+#ifdef _MSC_VER
+    unsigned long index;
+    _BitScanForward(&index, mask);
+    return unsigned(index);
+#else
+    return unsigned(__builtin_ctz(mask));
+#endif
+}
+#endif
 
 // ---------------------------------------------------------------------
 // Where the model lives.  The input is read whole into one buffer and every
@@ -101,7 +126,6 @@ struct INPUT
 {
     size_t next;   // where the next line begins in glb_store.input
     bool   failed; // a read found nothing left: reading is over
-    bool   nul;    // the input holds a NUL byte, which ends a line early
 };
 
 static std::string tabless_input;      // a line with its tabs expanded
@@ -181,11 +205,12 @@ static bool input_open(INPUT &in, const char *path)
         free(text);
         return false;
     }
+    // The read stops short of the buffer's end, so a byte is left past the
+    // terminator: the room an entry's last blank text may take.
     text[have] = 0;
     glb_store.input = text;
     glb_store.inputsize = have;
     glb_store.kept = text;
-    in.nul = memchr(text, 0, have) != nullptr;
     return true;
 }
 
@@ -208,6 +233,38 @@ static void killtabs(const char *source, std::string &destination)
     }
 }
 
+// The length of the line at `line`, up to its line feed or the end of the
+// `rest` bytes; `unusual` tells whether a tab or a NUL lies in it.
+static size_t scanLine(const char *line, size_t rest, bool &unusual)
+{
+    size_t at = 0;
+    unusual = false;
+#ifdef LOREWRIGHT_SSE2
+    // One pass finds all three, 16 bytes at a time; the last few bytes of
+    // the input go to the C library.
+    const __m128i feed = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), nul = _mm_setzero_si128();
+    unsigned seen = 0;
+    for (; at + 16 <= rest; at += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + at));
+        const unsigned feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+        const unsigned others = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, nul))));
+        if (feeds)
+        {
+            const unsigned before = (feeds & (0u - feeds)) - 1;   // the bits below the first line feed
+            unusual = (seen | (others & before)) != 0;
+            return at + firstSet(feeds);
+        }
+        seen |= others;
+    }
+    unusual = seen != 0;
+#endif
+    const char *lineend = static_cast<const char *>(memchr(line + at, '\n', rest - at));
+    const size_t length = lineend ? size_t(lineend - line) : rest;
+    unusual = unusual || memchr(line + at, '\t', length - at) || memchr(line + at, 0, length - at);
+    return length;
+}
+
 static const char *input_getline(INPUT &in)
 {
     if (glb_putbackline)
@@ -225,9 +282,8 @@ static const char *input_getline(INPUT &in)
         return glb_line;
     }
     char *line = glb_store.input + in.next;
-    size_t rest = glb_store.inputsize - in.next;
-    char *lineend = static_cast<char *>(memchr(line, '\n', rest));
-    size_t length = lineend ? size_t(lineend - line) : rest;
+    bool unusual;
+    size_t length = scanLine(line, glb_store.inputsize - in.next, unusual);
     line[length] = 0;
     in.next += length + 1;
     glb_linestart = line;
@@ -236,12 +292,17 @@ static const char *input_getline(INPUT &in)
     if (length > 0 && line[length - 1] == '\r')
         line[--length] = 0;
     glb_line = line;
-    glb_linelength = in.nul ? strlen(line) : length;
-    if (memchr(line, '\t', length))
+    glb_linelength = length;
+    if (unusual)
     {
-        killtabs(line, tabless_input);
-        glb_line = tabless_input.c_str();
-        glb_linelength = tabless_input.size();
+        // A NUL ends the line early; tabs are expanded.
+        glb_linelength = strlen(line);
+        if (memchr(line, '\t', glb_linelength))
+        {
+            killtabs(line, tabless_input);
+            glb_line = tabless_input.c_str();
+            glb_linelength = tabless_input.size();
+        }
     }
     return glb_line;
 }
@@ -374,20 +435,30 @@ static bool output_close(OUTPUT &out)
 // Encyclopedia model: books of entries of lines, in source order.
 // ---------------------------------------------------------------------
 
+// An entry's texts lie one after another in the input, each ended by a
+// NUL, from where its title line ended: each text is moved up behind the
+// one before, so an entry needs no node per line.  A text that does not fit
+// there (a tab's expansion can outgrow its place) is copied; an empty text
+// holds its place in the run, and a LINE tells where it stands.
 struct LINE
 {
     LINE       *next;
+    size_t      index;   // its place among the entry's texts
     const char *text;
 
-    explicit LINE(const char *text) : next(nullptr), text(text) {}
+    LINE(size_t index, const char *text) : next(nullptr), index(index), text(text) {}
 };
 
 struct ENTRY
 {
-    LINE       *lines;
     ENTRY      *next;
     const char *key;
     const char *name;
+    char       *lines;       // its run of texts
+    // How many texts are written: blank lines at the end of an entry say
+    // nothing, but a sole line stays.
+    size_t      linecount;
+    LINE       *elsewhere;   // its texts copied out of the run, in order
 
     ENTRY(const char *key, const char *name);
     void appendLine(const char *text, size_t length);
@@ -396,13 +467,15 @@ struct ENTRY
     void save(OUTPUT &source, OUTPUT &header) const;
 
   private:
-    LINE *lastLine;   // so that appending costs the same at any length
-    // The last line written: blank lines at the end of an entry say
-    // nothing, but a sole line stays.  Null while there is none.
-    LINE *lastKept;
-    void linkLine(LINE *line);
+    void countLine(bool empty);
+    void linkElsewhere(const char *copy);
     void joinText(const char *separator, const char *text, size_t length);
 };
+
+// The entry being read, one at a time: how many texts it has so far, and
+// its last text copied out of the run.
+static size_t glb_entrylines = 0;
+static LINE *glb_lastelsewhere = nullptr;
 
 struct BOOK
 {
@@ -427,16 +500,15 @@ static BOOK *glb_lastfound = nullptr;   // consecutive entries mostly share a bo
 // Finds a book by name without walking the list, so many books stay cheap.
 static std::unordered_map<std::string, BOOK *> glb_bookindex;
 // The paragraph being joined, of the entry being read: one at a time.  It
-// is joined over its own lines in the input, each later line moved up
-// behind it, as long as it fits there (a tab's expansion can outgrow its
-// place); after that, in `joined`.
+// is joined at the end of the entry's run, over its own lines, each later
+// line moved up behind it, as long as it fits there (a tab's expansion can
+// outgrow its place); after that, in `joined`.
 struct PARAGRAPH
 {
     bool open;
     bool inPlace;
-    char *pending;       // in place: the paragraph's first byte
     size_t length;
-    char *base;          // the first free byte before its first line: as far back as it may move
+    char *base;          // the end of the entry's run: in place, the paragraph's first byte
     char *end;           // the terminator of its last line: as far on as it may reach
     bool movedBack;      // it has gone from or come back to its place once
     std::string joined;
@@ -450,39 +522,59 @@ static T *store_new(ARGUMENTS... arguments)
     return new (store_allocate(sizeof(T))) T(arguments...);
 }
 
+// Its run begins at the first free byte, past its title line.
 ENTRY::ENTRY(const char *key, const char *name)
-    : lines(nullptr), next(nullptr), key(key), name(name), lastLine(nullptr), lastKept(nullptr)
+    : next(nullptr), key(key), name(name), lines(glb_store.kept), linecount(0), elsewhere(nullptr)
 {
+    glb_entrylines = 0;
+    glb_lastelsewhere = nullptr;
 }
 
-// A text that lies in the input stays there; any other is copied.
+void ENTRY::countLine(bool empty)
+{
+    glb_entrylines++;
+    if (!empty || glb_entrylines == 1)
+        linecount = glb_entrylines;
+}
+
+// The text at the run's end is a placeholder for this copy.
+void ENTRY::linkElsewhere(const char *copy)
+{
+    LINE *line = store_new<LINE>(glb_entrylines, copy);
+    if (glb_lastelsewhere)
+        glb_lastelsewhere->next = line;
+    else
+        elsewhere = line;
+    glb_lastelsewhere = line;
+}
+
+// Adds a text, the body of the line last read, to the end of the run: it
+// may take every byte up to that line's terminator, and after the last
+// line, the byte past the input's terminator.
 void ENTRY::appendLine(const char *text, size_t length)
 {
-    if (!store_inInput(text))
+    char *run = glb_store.kept;
+    char *room = glb_lineend ? glb_lineend + 1 : glb_store.input + glb_store.inputsize + 2;
+    if (size_t(room - run) > length)
     {
-        linkLine(store_new<LINE>(store_copy(text, length)));
-        return;
+        memmove(run, text, length);
+        run[length] = 0;
+        glb_store.kept = run + length + 1;
     }
-    glb_store.kept = glb_lineend + 1;
-    linkLine(store_new<LINE>(text));
-}
-
-void ENTRY::linkLine(LINE *line)
-{
-    if (lastLine)
-        lastLine->next = line;
     else
-        lines = line;
-    lastLine = line;
-    if (line->text[0] || line == lines)
-        lastKept = line;
+    {
+        run[0] = 0;
+        glb_store.kept = run + 1;
+        linkElsewhere(store_copy(text, length));
+    }
+    countLine(length == 0);
 }
 
 // Adds the separator and a text, the body of the line last read, to the
-// open paragraph.  In place the paragraph may take every byte from the
-// free space before its first line to the end of this text, never a line
-// still to be read: the text itself lies at the end of that span, behind
-// all the paragraph will take.  Otherwise it is joined in `joined`.
+// open paragraph.  In place the paragraph may take every byte from the end
+// of the run to the end of this text, never a line still to be read: the
+// text itself lies at the end of that span, behind all the paragraph will
+// take.  Otherwise it is joined in `joined`.
 void ENTRY::joinText(const char *separator, const char *text, size_t length)
 {
     PARAGRAPH &paragraph = glb_paragraph;
@@ -492,33 +584,25 @@ void ENTRY::joinText(const char *separator, const char *text, size_t length)
     // input is moved, so nothing may be written over it first (before a CR
     // that ended its line, it stops a byte short of the line's end).
     char *const limit = store_inInput(text) ? glb_linestart + (text - glb_line) + length : glb_lineend;
-    // Back to the start of its free space, where there is room: a paragraph
-    // whose first line had a tab has not, until its second line is read.
-    bool fitsAtBase = paragraph.base + joinedlength <= limit;
-    if (paragraph.inPlace && paragraph.pending + joinedlength > limit && fitsAtBase)
-    {
-        memmove(paragraph.base, paragraph.pending, paragraph.length);
-        paragraph.pending = paragraph.base;
-    }
-    else if (!paragraph.inPlace && !paragraph.movedBack && fitsAtBase)
+    // Back to its place, where there is room: a paragraph whose first line
+    // had a tab has not, until its second line is read.
+    if (!paragraph.inPlace && !paragraph.movedBack && paragraph.base + joinedlength <= limit)
     {
         memcpy(paragraph.base, paragraph.joined.data(), paragraph.length);
-        paragraph.pending = paragraph.base;
         paragraph.inPlace = true;
         paragraph.movedBack = true;   // at most once, so no paragraph is copied more than twice
     }
     paragraph.end = glb_lineend;
-    if (paragraph.inPlace && paragraph.pending + joinedlength <= limit)
+    if (paragraph.inPlace && paragraph.base + joinedlength <= limit)
     {
-        memcpy(paragraph.pending + paragraph.length, separator, separatorlength);
-        memmove(paragraph.pending + paragraph.length + separatorlength, text, length);
+        memcpy(paragraph.base + paragraph.length, separator, separatorlength);
+        memmove(paragraph.base + paragraph.length + separatorlength, text, length);
         paragraph.length = joinedlength;
-        paragraph.pending[paragraph.length] = 0;
         return;
     }
     if (paragraph.inPlace)
     {
-        paragraph.joined.assign(paragraph.pending, paragraph.length);
+        paragraph.joined.assign(paragraph.base, paragraph.length);
         paragraph.inPlace = false;
         paragraph.movedBack = true;
     }
@@ -526,7 +610,7 @@ void ENTRY::joinText(const char *separator, const char *text, size_t length)
     paragraph.length = joinedlength;
 }
 
-// Turn the open paragraph, if any, into a line of its own.  One joined
+// Turn the open paragraph, if any, into a text of the run.  One joined
 // elsewhere goes back over its own lines when it fits there, at no more
 // cost than a copy to the store, which it spares.
 void ENTRY::closeParagraph()
@@ -537,17 +621,20 @@ void ENTRY::closeParagraph()
     if (!paragraph.inPlace && paragraph.base + paragraph.length <= paragraph.end)
     {
         memcpy(paragraph.base, paragraph.joined.data(), paragraph.length);
-        paragraph.base[paragraph.length] = 0;
-        paragraph.pending = paragraph.base;
         paragraph.inPlace = true;
     }
     if (paragraph.inPlace)
     {
-        glb_store.kept = paragraph.pending + paragraph.length + 1;
-        linkLine(store_new<LINE>(paragraph.pending));
+        paragraph.base[paragraph.length] = 0;
+        glb_store.kept = paragraph.base + paragraph.length + 1;
     }
     else
-        linkLine(store_new<LINE>(store_copy(paragraph.joined.data(), paragraph.joined.size())));
+    {
+        paragraph.base[0] = 0;
+        glb_store.kept = paragraph.base + 1;
+        linkElsewhere(store_copy(paragraph.joined.data(), paragraph.joined.size()));
+    }
+    countLine(false);
     paragraph.open = false;
 }
 
@@ -574,17 +661,18 @@ void ENTRY::appendText(const char *text, size_t length)
         // `joined`.
         paragraph.open = true;
         paragraph.inPlace = store_inInput(text);
-        paragraph.pending = glb_linestart + (text - glb_line);   // in place: text itself, writable
         paragraph.length = length;
-        paragraph.base = glb_store.kept;   // what lies between is free
+        paragraph.base = glb_store.kept;
         paragraph.end = glb_lineend;
         paragraph.movedBack = false;
-        if (!paragraph.inPlace)
+        if (paragraph.inPlace)
+            memmove(paragraph.base, text, length);
+        else
             paragraph.joined.assign(text, length);
     }
     else
     {
-        char last = paragraph.inPlace ? paragraph.pending[paragraph.length - 1] : paragraph.joined.back();
+        char last = paragraph.inPlace ? paragraph.base[paragraph.length - 1] : paragraph.joined.back();
         joinText(last == '.' || last == '!' || last == '?' ? "  " : last == ' ' ? "" : " ", text, length);
     }
     if (length <= 30)
@@ -631,8 +719,12 @@ struct TITLE
     const char *name;   // in the line itself
 };
 
-static bool isBlank(const char *line)
+// Nothing but spaces.  Most lines end in something else, which tells at
+// once.
+static bool isBlank(const char *line, size_t length)
 {
+    if (length > 0 && line[length - 1] != ' ')
+        return false;
     while (*line == ' ')
         line++;
     return *line == 0;
@@ -694,7 +786,7 @@ static void parseBody(INPUT &in, ENTRY &entry)
     while (input_waiting(in))
     {
         const char *line = input_getline(in);
-        if (isBlank(line))
+        if (isBlank(line, glb_linelength))
             entry.appendText("", 0);
         else if (isIndented(line))
             entry.appendText(line + 4, glb_linelength - 4);
@@ -714,7 +806,7 @@ static void parseEncyclopedia(INPUT &in)
     while (input_waiting(in))
     {
         const char *line = input_getline(in);
-        if (line[0] == '#' || isBlank(line))
+        if (line[0] == '#' || isBlank(line, glb_linelength))
             continue;
         if (!parseTitleLine(line, title))
         {
@@ -799,56 +891,104 @@ static const char HEADER_DECLARATIONS[] =
 static const char QUOTED_SPECIALS[] = "\"\\\r";
 static const char *const QUOTED_ESCAPES[] = {"\\\"", "\\\\", "\\r"};
 
+// Writes the bytes of `text` that a string literal takes as they are,
+// those before its NUL or its first quote, backslash or CR, and returns
+// how many.
+static size_t writePlain(OUTPUT &out, const char *text)
+{
+    size_t plain = 0;
+#ifdef LOREWRIGHT_SSE2
+    // A text in the input is scanned and copied 16 bytes at a time while
+    // they lie there (every byte up to its terminator may be read): each
+    // block goes to the buffer whole, and only its plain bytes count.  The
+    // rest, and any other text, go through the C library.
+    if (store_inInput(text))
+    {
+        const size_t readable = size_t(glb_store.input + glb_store.inputsize + 1 - text);
+        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+        const __m128i cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+        for (; plain + 16 <= readable; plain += 16)
+        {
+            if (OUTPUT_BUFFER - out.used < 16)
+                output_flush(out);
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + plain));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out.buffer + out.used), bytes);
+            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                                 _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, nul)));
+            const unsigned found = unsigned(_mm_movemask_epi8(special));
+            if (found)
+            {
+                out.used += firstSet(found);
+                return plain + firstSet(found);
+            }
+            out.used += 16;
+        }
+    }
+#endif
+    const size_t rest = strcspn(text + plain, QUOTED_SPECIALS);
+    output_write(out, text + plain, rest);
+    return plain + rest;
+}
+
+// The inside of one string literal; returns the text's length.
+static size_t writeQuotedText(OUTPUT &out, const char *text)
+{
+    const char *at = text;
+    for (;;)
+    {
+        at += writePlain(out, at);
+        if (*at == 0)
+            return size_t(at - text);
+        output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, *at) - QUOTED_SPECIALS]);
+        at++;
+    }
+}
+
 // One string literal.
 static void writeQuotedString(OUTPUT &out, const char *text)
 {
     output_write(out, "\"", 1);
-    writeEscaped(out, text, QUOTED_SPECIALS, QUOTED_ESCAPES);
+    writeQuotedText(out, text);
     output_write(out, "\"", 1);
 }
 
 // One line of an entry's table: four spaces, the literal, and a comma
-// unless it is the last.  Most texts need no escape, and then the line is
-// copied straight into the buffer: entries of many short lines are written
-// a line at a time, not a piece at a time.
-static void writeTableLine(OUTPUT &out, const char *text, bool last)
+// unless it is the last.  Returns the text's length.
+static size_t writeTableLine(OUTPUT &out, const char *text, bool last)
 {
-    const size_t plain = strcspn(text, QUOTED_SPECIALS);
-    const char *const close = last ? "\"\n" : "\",\n";
-    const size_t closelength = last ? 2 : 3;
-    const size_t length = 5 + plain + closelength;
-    if (text[plain] != 0 || length > OUTPUT_BUFFER - out.used)
-    {
-        output_text(out, "    ");
-        writeQuotedString(out, text);
-        output_text(out, last ? "\n" : ",\n");
-        return;
-    }
-    char *to = out.buffer + out.used;
-    memcpy(to, "    \"", 5);
-    memcpy(to + 5, text, plain);
-    memcpy(to + 5 + plain, close, closelength);
-    out.used += length;
+    output_write(out, "    \"", 5);
+    const size_t length = writeQuotedText(out, text);
+    if (last)
+        output_write(out, "\"\n", 2);
+    else
+        output_write(out, "\",\n", 3);
+    return length;
 }
 
-// The lines up to the last one kept; the blank lines after it are not
+// The texts up to the last one kept; the blank lines after it are not
 // visited.
 void ENTRY::save(OUTPUT &source, OUTPUT &) const
 {
-    size_t count = 0;
     output_format(source, "const char *glb_encyclopedia_entry_%s_lines[] =\n{\n", key);
-    for (const LINE *line = lines; lastKept; line = line->next)
+    const char *text = lines;
+    const LINE *copied = elsewhere;
+    for (size_t index = 0; index < linecount; index++)
     {
-        writeTableLine(source, line->text, line == lastKept);
-        count++;
-        if (line == lastKept)
-            break;
+        const bool last = index + 1 == linecount;
+        if (copied && copied->index == index)
+        {
+            writeTableLine(source, copied->text, last);
+            copied = copied->next;
+            text++;   // past its placeholder
+        }
+        else
+            text += writeTableLine(source, text, last) + 1;
     }
     output_text(source, "};\n\n");
 
     output_format(source, "const encyclopedia_entry glb_encyclopedia_entry_%s =\n{\n    %s,\n    ", key, key);
     writeQuotedString(source, name);
-    output_format(source, ",\n    %z,\n    glb_encyclopedia_entry_%s_lines\n};\n\n", count, key);
+    output_format(source, ",\n    %z,\n    glb_encyclopedia_entry_%s_lines\n};\n\n", linecount, key);
 }
 
 void BOOK::save(OUTPUT &source, OUTPUT &header) const

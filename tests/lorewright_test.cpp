@@ -474,6 +474,50 @@ TEST_F(Lorewright, ReadsLinesWithTabsAndAnyLineEnd)
     EXPECT_NE(source.find(entryText("B_L", "M", {"\"\""})), std::string::npos) << "no CR left in the name";
 }
 
+// Lines are scanned and written many bytes at a time, so every byte that
+// matters is tried at every place in lines of every length around a block
+// of 16, with the last line of the file ending without a line end.
+TEST_F(Lorewright, FindsEveryByteThatMattersAtAnyPlaceInALine)
+{
+    struct
+    {
+        char byte;
+        std::string (*expected)(const std::string &before, const std::string &after);
+    } bytes[] = {
+        {'"', [](const std::string &b, const std::string &a) { return b + "\\\"" + a; }},
+        {'\\', [](const std::string &b, const std::string &a) { return b + "\\\\" + a; }},
+        // Last on its line, a CR is part of the line end.
+        {'\r', [](const std::string &b, const std::string &a) { return a.empty() ? b : b + "\\r" + a; }},
+        {'\0', [](const std::string &b, const std::string &) { return b; }},
+        // The text starts at column 4; a lone tab leaves a blank line.
+        {'\t',
+         [](const std::string &b, const std::string &a) {
+             return b.empty() && a.empty() ? "" : b + repeat(' ', 8 - (4 + b.size()) % 8) + a;
+         }},
+    };
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> expected;   // key, its one line
+    auto add = [&](const std::string &body, const std::string &line) {
+        const std::string key = "K" + std::to_string(expected.size());
+        text += "B::" + key + " - N\n    " + body + "\n";
+        expected.emplace_back("B_" + key, line);
+    };
+    for (size_t length = 1; length <= 40; length++)
+    {
+        add(repeat('x', length), repeat('x', length));
+        for (const auto &b : bytes)
+            for (size_t at = 0; at < length; at++)
+            {
+                std::string before = repeat('x', at), after = repeat('y', length - at - 1);
+                add(before + b.byte + after, b.expected(before, after));
+            }
+    }
+    text.pop_back();   // the last line ends the file
+    std::string source = compile(text);
+    for (const auto &e : expected)
+        ASSERT_EQ(entryLines(source, e.first), std::vector<std::string>{'"' + e.second + '"'}) << e.first;
+}
+
 TEST_F(Lorewright, WritesOnlyTheOpeningsWithoutBooks)
 {
     for (const char *text : {"", "# only\n\n# comments\n   \n", "\n\n"})
