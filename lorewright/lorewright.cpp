@@ -469,7 +469,7 @@ struct ENTRY
   private:
     void countLine(bool empty);
     void linkElsewhere(const char *copy);
-    void joinText(const char *separator, const char *text, size_t length);
+    void joinText(size_t spaces, const char *text, size_t length);
 };
 
 // The entry being read, one at a time: how many texts it has so far, and
@@ -570,16 +570,15 @@ void ENTRY::appendLine(const char *text, size_t length)
     countLine(length == 0);
 }
 
-// Adds the separator and a text, the body of the line last read, to the
-// open paragraph.  In place the paragraph may take every byte from the end
+// Adds the separator, `spaces` spaces, and a text, the body of the line
+// last read, to the open paragraph.  In place the paragraph may take every byte from the end
 // of the run to the end of this text, never a line still to be read: the
 // text itself lies at the end of that span, behind all the paragraph will
 // take.  Otherwise it is joined in `joined`.
-void ENTRY::joinText(const char *separator, const char *text, size_t length)
+void ENTRY::joinText(size_t spaces, const char *text, size_t length)
 {
     PARAGRAPH &paragraph = glb_paragraph;
-    const size_t separatorlength = strlen(separator);
-    const size_t joinedlength = paragraph.length + separatorlength + length;
+    const size_t joinedlength = paragraph.length + spaces + length;
     // In place the joined text must end where the text does: a text in the
     // input is moved, so nothing may be written over it first (before a CR
     // that ended its line, it stops a byte short of the line's end).
@@ -595,8 +594,14 @@ void ENTRY::joinText(const char *separator, const char *text, size_t length)
     paragraph.end = glb_lineend;
     if (paragraph.inPlace && paragraph.base + joinedlength <= limit)
     {
-        memcpy(paragraph.base + paragraph.length, separator, separatorlength);
-        memmove(paragraph.base + paragraph.length + separatorlength, text, length);
+        // One or two spaces, each written only where it goes: the text may
+        // begin right after them.
+        char *const separator = paragraph.base + paragraph.length;
+        if (spaces > 0)
+            separator[0] = ' ';
+        if (spaces > 1)
+            separator[1] = ' ';
+        memmove(separator + spaces, text, length);
         paragraph.length = joinedlength;
         return;
     }
@@ -606,7 +611,7 @@ void ENTRY::joinText(const char *separator, const char *text, size_t length)
         paragraph.inPlace = false;
         paragraph.movedBack = true;
     }
-    paragraph.joined.append(separator, separatorlength).append(text, length);
+    paragraph.joined.append(spaces, ' ').append(text, length);
     paragraph.length = joinedlength;
 }
 
@@ -673,7 +678,7 @@ void ENTRY::appendText(const char *text, size_t length)
     else
     {
         char last = paragraph.inPlace ? paragraph.base[paragraph.length - 1] : paragraph.joined.back();
-        joinText(last == '.' || last == '!' || last == '?' ? "  " : last == ' ' ? "" : " ", text, length);
+        joinText(last == '.' || last == '!' || last == '?' ? 2 : last == ' ' ? 0 : 1, text, length);
     }
     if (length <= 30)
         closeParagraph();
@@ -750,7 +755,7 @@ static bool parseTitleLine(const char *line, TITLE &title)
     title.book.assign(line, strcspn(line, ":"));
     // The key drops the " - Display name": it ends one character before
     // its first hyphen (a hyphen in the book name counts too).
-    title.key = title.book + "_" + rest;
+    title.key.assign(title.book).append(1, '_').append(rest);   // in the same buffer entry after entry
     if (title.key[0] != '-')
     {
         size_t hyphen = title.key.find('-');
@@ -907,22 +912,31 @@ static size_t writePlain(OUTPUT &out, const char *text)
         const size_t readable = size_t(glb_store.input + glb_store.inputsize + 1 - text);
         const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
         const __m128i cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+        // The place in the buffer is kept in a register, not in `out`,
+        // which a store to the buffer could otherwise be writing.
+        char *const buffer = out.buffer;
+        size_t used = out.used;
         for (; plain + 16 <= readable; plain += 16)
         {
-            if (OUTPUT_BUFFER - out.used < 16)
+            if (OUTPUT_BUFFER - used < 16)
+            {
+                out.used = used;
                 output_flush(out);
+                used = 0;
+            }
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + plain));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out.buffer + out.used), bytes);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used), bytes);
             const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
                                                  _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, nul)));
             const unsigned found = unsigned(_mm_movemask_epi8(special));
             if (found)
             {
-                out.used += firstSet(found);
+                out.used = used + firstSet(found);
                 return plain + firstSet(found);
             }
-            out.used += 16;
+            used += 16;
         }
+        out.used = used;
     }
 #endif
     const size_t rest = strcspn(text + plain, QUOTED_SPECIALS);
