@@ -138,13 +138,14 @@ static char *glb_linestart = nullptr;
 static char *glb_lineend = nullptr;
 
 // The buffer for the whole input.  Where the system has transparent huge
-// pages, a large one asks for them: reading into it then takes a fault per
-// 2 MiB instead of one per 4 KiB page, most of the cost of the read.
+// pages, one of 2 MiB or more asks for them: reading into it then takes a
+// fault per 2 MiB instead of one per 4 KiB page, most of the cost of the
+// read.
 static char *input_allocate(size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     const size_t HUGE_PAGE = size_t(1) << 21;
-    if (bytes >= 4 * HUGE_PAGE)
+    if (bytes >= HUGE_PAGE)
     {
         // Only the whole huge pages: the tail keeps small pages, so the
         // buffer weighs no more than the input.
@@ -896,6 +897,26 @@ static const char HEADER_DECLARATIONS[] =
 static const char QUOTED_SPECIALS[] = "\"\\\r";
 static const char *const QUOTED_ESCAPES[] = {"\\\"", "\\\\", "\\r"};
 
+#ifdef LOREWRIGHT_SSE2
+// The bytes of a block a string literal cannot take as they are: its NULs,
+// quotes, backslashes and CRs, as a mask of 16 bits.
+static inline unsigned quotedSpecials(__m128i bytes)
+{
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    const __m128i cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, nul)));
+    return unsigned(_mm_movemask_epi8(special));
+}
+
+// How many bytes from `text` on may be read 16 at a time: up to the
+// input's terminator for a text in the input, none for any other.
+static inline size_t readableBytes(const char *text)
+{
+    return store_inInput(text) ? size_t(glb_store.input + glb_store.inputsize + 1 - text) : 0;
+}
+#endif
+
 // Writes the bytes of `text` that a string literal takes as they are,
 // those before its NUL or its first quote, backslash or CR, and returns
 // how many.
@@ -903,41 +924,33 @@ static size_t writePlain(OUTPUT &out, const char *text)
 {
     size_t plain = 0;
 #ifdef LOREWRIGHT_SSE2
-    // A text in the input is scanned and copied 16 bytes at a time while
-    // they lie there (every byte up to its terminator may be read): each
+    // Scanned and copied 16 bytes at a time while they may be read: each
     // block goes to the buffer whole, and only its plain bytes count.  The
-    // rest, and any other text, go through the C library.
-    if (store_inInput(text))
+    // rest goes through the C library.  The place in the buffer is kept in
+    // a register, not in `out`, which a store to the buffer could
+    // otherwise be writing.
+    const size_t readable = readableBytes(text);
+    char *const buffer = out.buffer;
+    size_t used = out.used;
+    for (; plain + 16 <= readable; plain += 16)
     {
-        const size_t readable = size_t(glb_store.input + glb_store.inputsize + 1 - text);
-        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-        const __m128i cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
-        // The place in the buffer is kept in a register, not in `out`,
-        // which a store to the buffer could otherwise be writing.
-        char *const buffer = out.buffer;
-        size_t used = out.used;
-        for (; plain + 16 <= readable; plain += 16)
+        if (OUTPUT_BUFFER - used < 16)
         {
-            if (OUTPUT_BUFFER - used < 16)
-            {
-                out.used = used;
-                output_flush(out);
-                used = 0;
-            }
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + plain));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used), bytes);
-            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                                 _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, nul)));
-            const unsigned found = unsigned(_mm_movemask_epi8(special));
-            if (found)
-            {
-                out.used = used + firstSet(found);
-                return plain + firstSet(found);
-            }
-            used += 16;
+            out.used = used;
+            output_flush(out);
+            used = 0;
         }
-        out.used = used;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + plain));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used), bytes);
+        const unsigned found = quotedSpecials(bytes);
+        if (found)
+        {
+            out.used = used + firstSet(found);
+            return plain + firstSet(found);
+        }
+        used += 16;
     }
+    out.used = used;
 #endif
     const size_t rest = strcspn(text + plain, QUOTED_SPECIALS);
     output_write(out, text + plain, rest);
@@ -970,6 +983,25 @@ static void writeQuotedString(OUTPUT &out, const char *text)
 // unless it is the last.  Returns the text's length.
 static size_t writeTableLine(OUTPUT &out, const char *text, bool last)
 {
+#ifdef LOREWRIGHT_SSE2
+    // A plain text shorter than a block, the usual line of a list, is
+    // loaded once, and its line goes to the buffer whole.
+    if (readableBytes(text) >= 16 && OUTPUT_BUFFER - out.used >= 5 + 16 + 3)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+        const unsigned found = quotedSpecials(bytes);
+        if (found && text[firstSet(found)] == 0)
+        {
+            const size_t length = firstSet(found);
+            char *const to = out.buffer + out.used;
+            memcpy(to, "    \"", 5);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 5), bytes);
+            memcpy(to + 5 + length, last ? "\"\n" : "\",\n", 3);   // the last line's close and its terminator
+            out.used += 5 + length + (last ? 2 : 3);
+            return length;
+        }
+    }
+#endif
     output_write(out, "    \"", 5);
     const size_t length = writeQuotedText(out, text);
     if (last)
