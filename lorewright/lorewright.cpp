@@ -20,6 +20,7 @@
 #endif
 #endif
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -128,7 +129,7 @@ struct INPUT
     bool   failed; // a read found nothing left: reading is over
 };
 
-static std::string tabless_input;      // a line with its tabs expanded
+static std::string tabless_input;      // a line with its tabs expanded, up to its terminator
 static const char *glb_line = "";      // the line last handed out
 static size_t glb_linelength = 0;      // its length, up to its first NUL
 static bool glb_putbackline = false;   // the next read repeats glb_line
@@ -215,23 +216,32 @@ static bool input_open(INPUT &in, const char *path)
     return true;
 }
 
-// Expand every tab to the next multiple of 8 columns.  Each byte takes one
-// column, so the column is always the length written so far.
-static void killtabs(const char *source, std::string &destination)
+// Expand every tab of the line to the next multiple of 8 columns, into
+// `tabless`, and return the expanded length.  Each byte takes one column,
+// so the column is always the length written so far.  The buffer only
+// grows, by doubling, so most lines find room in it already.
+static size_t killtabs(const char *line, size_t length, std::string &tabless)
 {
-    destination.clear();
+    const char *const end = line + length;
+    size_t used = 0;
     for (;;)
     {
-        const char *tab = strchr(source, '\t');
+        const char *const tab = static_cast<const char *>(memchr(line, '\t', end - line));
+        const size_t piece = size_t((tab ? tab : end) - line);
+        const size_t most = used + piece + 8 + 1;   // the piece, a tab's spaces and the terminator
+        if (tabless.size() < most)
+            tabless.resize(std::max(2 * tabless.size(), most));
+        memcpy(&tabless[used], line, piece);
+        used += piece;
         if (!tab)
-        {
-            destination.append(source);
-            return;
-        }
-        destination.append(source, tab - source);
-        destination.append(8 - destination.size() % 8, ' ');
-        source = tab + 1;
+            break;
+        const size_t spaces = 8 - used % 8;
+        memset(&tabless[used], ' ', spaces);
+        used += spaces;
+        line = tab + 1;
     }
+    tabless[used] = 0;
+    return used;
 }
 
 // The length of the line at `line`, up to its line feed or the end of the
@@ -300,9 +310,8 @@ static const char *input_getline(INPUT &in)
         glb_linelength = strlen(line);
         if (memchr(line, '\t', glb_linelength))
         {
-            killtabs(line, tabless_input);
+            glb_linelength = killtabs(line, glb_linelength, tabless_input);
             glb_line = tabless_input.c_str();
-            glb_linelength = tabless_input.size();
         }
     }
     return glb_line;

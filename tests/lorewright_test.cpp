@@ -453,6 +453,12 @@ struct ReaderCase
 TEST_F(Lorewright, ReadsLinesWithTabsAndAnyLineEnd)
 {
     const std::string longline = repeat('w', 20000);
+    std::string tabbed, expanded;   // the text starts at column 4
+    for (int i = 0; i < 1000; i++)
+    {
+        tabbed += "ab\t";
+        expanded += "ab" + repeat(' ', 8 - (4 + expanded.size() + 2) % 8);
+    }
     const ReaderCase cases[] = {
         {"a tab stops at the line's column 8", "B::K - N\n    a\tb\n", {"\"a   b\""}},
         {"a lone tab is eight spaces of indent", "B::K - N\n\tx\n", {"\"    x\""}},
@@ -463,6 +469,7 @@ TEST_F(Lorewright, ReadsLinesWithTabsAndAnyLineEnd)
         {"a CR that ends the file", "B::K - N\n    last\r", {"\"last\""}},
         {"a CR inside a line stays, escaped", "B::K - N\n    a\rb\n", {"\"a\\rb\""}},
         {"a very long line is read whole", "B::K - N\n    " + longline + "\n    next\n", {'"' + longline + " next\""}},
+        {"a long line of many tabs after a short one", "B::K - N\n\tx\n    " + tabbed + "\n", {"\"    x\"", '"' + expanded + '"'}},
     };
     for (const ReaderCase &c : cases)
     {
