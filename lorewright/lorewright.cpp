@@ -251,8 +251,9 @@ static size_t scanLine(const char *line, size_t rest, bool &unusual)
     size_t at = 0;
     unusual = false;
 #ifdef LOREWRIGHT_SSE2
-    // One pass finds all three, 16 bytes at a time; the last few bytes of
-    // the input go to the C library.
+    // One pass finds all three, 16 bytes at a time (lines are short: a
+    // larger block costs more than it saves); the last few bytes of the
+    // input go to the C library.
     const __m128i feed = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), nul = _mm_setzero_si128();
     unsigned seen = 0;
     for (; at + 16 <= rest; at += 16)
@@ -907,8 +908,8 @@ static const char QUOTED_SPECIALS[] = "\"\\\r";
 static const char *const QUOTED_ESCAPES[] = {"\\\"", "\\\\", "\\r"};
 
 #ifdef LOREWRIGHT_SSE2
-// The bytes of a block a string literal cannot take as they are: its NULs,
-// quotes, backslashes and CRs, as a mask of 16 bits.
+// The bytes a string literal cannot take as they are: NULs, quotes,
+// backslashes and CRs, as a mask of 16 bits.
 static inline unsigned quotedSpecials(__m128i bytes)
 {
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
@@ -918,8 +919,8 @@ static inline unsigned quotedSpecials(__m128i bytes)
     return unsigned(_mm_movemask_epi8(special));
 }
 
-// How many bytes from `text` on may be read 16 at a time: up to the
-// input's terminator for a text in the input, none for any other.
+// How many bytes from `text` on may be read in blocks: up to the input's
+// terminator for a text in the input, none for any other.
 static inline size_t readableBytes(const char *text)
 {
     return store_inInput(text) ? size_t(glb_store.input + glb_store.inputsize + 1 - text) : 0;
@@ -933,7 +934,7 @@ static size_t writePlain(OUTPUT &out, const char *text)
 {
     size_t plain = 0;
 #ifdef LOREWRIGHT_SSE2
-    // Scanned and copied 16 bytes at a time while they may be read: each
+    // Scanned and copied 32 bytes at a time while they may be read: each
     // block goes to the buffer whole, and only its plain bytes count.  The
     // rest goes through the C library.  The place in the buffer is kept in
     // a register, not in `out`, which a store to the buffer could
@@ -941,23 +942,25 @@ static size_t writePlain(OUTPUT &out, const char *text)
     const size_t readable = readableBytes(text);
     char *const buffer = out.buffer;
     size_t used = out.used;
-    for (; plain + 16 <= readable; plain += 16)
+    for (; plain + 32 <= readable; plain += 32)
     {
-        if (OUTPUT_BUFFER - used < 16)
+        if (OUTPUT_BUFFER - used < 32)
         {
             out.used = used;
             output_flush(out);
             used = 0;
         }
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + plain));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used), bytes);
-        const unsigned found = quotedSpecials(bytes);
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + plain));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + plain + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used + 16), high);
+        const unsigned found = quotedSpecials(low) | quotedSpecials(high) << 16;
         if (found)
         {
             out.used = used + firstSet(found);
             return plain + firstSet(found);
         }
-        used += 16;
+        used += 32;
     }
     out.used = used;
 #endif
