@@ -1,10 +1,12 @@
-// Runs a command several times and prints the median wall time in seconds
-// and the largest peak resident size in KiB:
+// Runs a command several times and prints the median wall time in seconds,
+// the largest peak resident size in KiB, and the median user and system
+// times in seconds:
 //
 //     measure RUNS COMMAND [ARGUMENTS...]
 //
-// The time is that of the command itself (fork to wait), the peak size
-// that of its own process, from wait4's resource usage.
+// The wall time is that of the command itself (fork to wait); the peak
+// size and the user and system times are its own process's (and those of
+// the children it waited for), from wait4's resource usage.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,7 +26,7 @@ int main(int argc, char **argv)
         return 2;
     }
     int runs = atoi(argv[1]);
-    std::vector<double> seconds;
+    std::vector<double> seconds, user, system;
     long peak = 0;
     for (int i = 0; i < runs; i++)
     {
@@ -43,13 +45,16 @@ int main(int argc, char **argv)
         wait4(child, &status, 0, &usage);
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         peak = std::max(peak, usage.ru_maxrss);
+        user.push_back(usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6);
+        system.push_back(usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         {
             fprintf(stderr, "measure: %s failed\n", argv[2]);
             return 1;
         }
     }
-    std::sort(seconds.begin(), seconds.end());
-    printf("%.4f %ld\n", seconds[seconds.size() / 2], peak);
+    for (std::vector<double> *figures : {&seconds, &user, &system})
+        std::sort(figures->begin(), figures->end());
+    printf("%.4f %ld %.4f %.4f\n", seconds[runs / 2], peak, user[runs / 2], system[runs / 2]);
     return 0;
 }

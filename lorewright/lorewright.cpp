@@ -81,6 +81,15 @@ static bool store_inInput(const char *text)
     return text >= glb_store.input && text <= glb_store.input + glb_store.inputsize;
 }
 
+#ifdef LOREWRIGHT_SSE2
+// How many bytes from `text` on may be read in blocks: up to the input's
+// terminator for a text in the input, none for any other.
+static inline size_t readableBytes(const char *text)
+{
+    return store_inInput(text) ? size_t(glb_store.input + glb_store.inputsize + 1 - text) : 0;
+}
+#endif
+
 static void *store_allocate(size_t bytes)
 {
     const size_t align = alignof(std::max_align_t);
@@ -919,12 +928,6 @@ static inline unsigned quotedSpecials(__m128i bytes)
     return unsigned(_mm_movemask_epi8(special));
 }
 
-// How many bytes from `text` on may be read in blocks: up to the input's
-// terminator for a text in the input, none for any other.
-static inline size_t readableBytes(const char *text)
-{
-    return store_inInput(text) ? size_t(glb_store.input + glb_store.inputsize + 1 - text) : 0;
-}
 #endif
 
 // Writes the bytes of `text` that a string literal takes as they are,
@@ -1030,9 +1033,10 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
     output_format(source, "const char *glb_encyclopedia_entry_%s_lines[] =\n{\n", key);
     const char *text = lines;
     const LINE *copied = elsewhere;
-    for (size_t index = 0; index < linecount; index++)
+    const size_t count = linecount;   // in a register: a store to the buffer could otherwise be changing it
+    for (size_t index = 0; index < count; index++)
     {
-        const bool last = index + 1 == linecount;
+        const bool last = index + 1 == count;
         if (copied && copied->index == index)
         {
             writeTableLine(source, copied->text, last);
