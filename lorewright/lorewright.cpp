@@ -255,7 +255,7 @@ static size_t killtabs(const char *line, size_t length, std::string &tabless)
 
 // The length of the line at `line`, up to its line feed or the end of the
 // `rest` bytes; `unusual` tells whether a tab or a NUL lies in it.
-static size_t scanLine(const char *line, size_t rest, bool &unusual)
+static inline size_t scanLine(const char *line, size_t rest, bool &unusual)
 {
     size_t at = 0;
     unusual = false;
@@ -286,7 +286,9 @@ static size_t scanLine(const char *line, size_t rest, bool &unusual)
     return length;
 }
 
-static const char *input_getline(INPUT &in)
+// Inline, as what runs once a line is: a call would cost as much as the
+// scan of a short line.
+static inline const char *input_getline(INPUT &in)
 {
     if (glb_putbackline)
     {
@@ -550,7 +552,7 @@ ENTRY::ENTRY(const char *key, const char *name)
     glb_lastelsewhere = nullptr;
 }
 
-void ENTRY::countLine(bool empty)
+inline void ENTRY::countLine(bool empty)
 {
     glb_entrylines++;
     if (!empty || glb_entrylines == 1)
@@ -571,7 +573,7 @@ void ENTRY::linkElsewhere(const char *copy)
 // Adds a text, the body of the line last read, to the end of the run: it
 // may take every byte up to that line's terminator, and after the last
 // line, the byte past the input's terminator.
-void ENTRY::appendLine(const char *text, size_t length)
+inline void ENTRY::appendLine(const char *text, size_t length)
 {
     char *run = glb_store.kept;
     char *room = glb_lineend ? glb_lineend + 1 : glb_store.input + glb_store.inputsize + 2;
@@ -666,7 +668,7 @@ void ENTRY::closeParagraph()
 // The paragraph assembler.  A body text of more than 30 bytes is running
 // text that goes on in the next line; a shorter one ends its paragraph; an
 // empty one is a blank line between paragraphs.
-void ENTRY::appendText(const char *text, size_t length)
+inline void ENTRY::appendText(const char *text, size_t length)
 {
     PARAGRAPH &paragraph = glb_paragraph;
     if (length == 0)
@@ -1008,11 +1010,12 @@ static size_t writeTableLine(OUTPUT &out, const char *text, bool last)
         if (found && text[firstSet(found)] == 0)
         {
             const size_t length = firstSet(found);
-            char *const to = out.buffer + out.used;
+            const size_t used = out.used;   // read once: the stores below could otherwise be changing it
+            char *const to = out.buffer + used;
             memcpy(to, "    \"", 5);
             _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 5), bytes);
             memcpy(to + 5 + length, last ? "\"\n" : "\",\n", 3);   // the last line's close and its terminator
-            out.used += 5 + length + (last ? 2 : 3);
+            out.used = used + 5 + length + (last ? 2 : 3);
             return length;
         }
     }
