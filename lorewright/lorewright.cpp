@@ -9,9 +9,9 @@
 #include <sys/mman.h>   // madvise, for huge pages
 #endif
 
-// Lines are scanned 16 bytes at a time where the target has SSE2 (every
-// x86-64); elsewhere, or built with LOREWRIGHT_PLAIN_SCAN, the C library
-// scans them.  Both give the same bytes.
+// Lines and literals are scanned 16 or 32 bytes at a time where the target
+// has SSE2 (every x86-64); elsewhere, or built with LOREWRIGHT_PLAIN_SCAN,
+// the C library scans them.  Both give the same bytes.
 #if !defined(LOREWRIGHT_PLAIN_SCAN) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define LOREWRIGHT_SSE2 1
 #include <emmintrin.h>
@@ -47,20 +47,21 @@ static inline unsigned firstSet(unsigned mask)
 #endif
 
 // ---------------------------------------------------------------------
-// Where the model lives.  The input is read whole into one buffer and every
-// text that can stays where it lies in it: a line's line end becomes its
-// terminator, and a paragraph is joined in place over its own lines.  What
-// is made anew (keys, names, lines with tabs expanded, paragraphs that
-// outgrow their place) and every node come from large blocks.  All of it
-// lives until the program exits.
+// Where the model lives.  The input is read whole into one buffer, and an
+// entry's texts are kept in it, one after another behind its title line:
+// each text moves up behind the one before, and a paragraph is joined
+// over its own lines.  What is made anew (keys, names, texts that outgrow
+// their place) and every node come from large blocks.  All of it lives
+// until the program exits.
 // ---------------------------------------------------------------------
 
 struct STORE
 {
     char  *input;       // the whole input and a terminator after it
     size_t inputsize;
-    char  *kept;        // past the last text kept in the input: the bytes from
-                        // here to the line being read are free
+    char  *kept;        // past the last text kept in the input, the end of the
+                        // entry's run: the bytes from here to the line being
+                        // read are free
     std::vector<char *> blocks;
     char  *free;        // the unused rest of the newest block
     size_t left;
@@ -593,10 +594,10 @@ inline void ENTRY::appendLine(const char *text, size_t length)
 }
 
 // Adds the separator, `spaces` spaces, and a text, the body of the line
-// last read, to the open paragraph.  In place the paragraph may take every byte from the end
-// of the run to the end of this text, never a line still to be read: the
-// text itself lies at the end of that span, behind all the paragraph will
-// take.  Otherwise it is joined in `joined`.
+// last read, to the open paragraph.  In place the paragraph may take every
+// byte from the end of the run to the end of this text, never a line still
+// to be read: the text itself lies at the end of that span, behind all the
+// paragraph will take.  Otherwise it is joined in `joined`.
 void ENTRY::joinText(size_t spaces, const char *text, size_t length)
 {
     PARAGRAPH &paragraph = glb_paragraph;
@@ -929,7 +930,6 @@ static inline unsigned quotedSpecials(__m128i bytes)
                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, nul)));
     return unsigned(_mm_movemask_epi8(special));
 }
-
 #endif
 
 // Writes the bytes of `text` that a string literal takes as they are,
