@@ -523,15 +523,15 @@ static BOOK *glb_lastfound = nullptr;   // consecutive entries mostly share a bo
 // Finds a book by name without walking the list, so many books stay cheap.
 static std::unordered_map<std::string, BOOK *> glb_bookindex;
 // The paragraph being joined, of the entry being read: one at a time.  It
-// is joined at the end of the entry's run, over its own lines, each later
-// line moved up behind it, as long as it fits there (a tab's expansion can
-// outgrow its place); after that, in `joined`.
+// is joined at the end of the entry's run (glb_store.kept, which stays
+// there while it is open), over its own lines, each later line moved up
+// behind it, as long as it fits there (a tab's expansion can outgrow its
+// place); after that, in `joined`.
 struct PARAGRAPH
 {
     bool open;
     bool inPlace;
     size_t length;
-    char *base;          // the end of the entry's run: in place, the paragraph's first byte
     char *end;           // the terminator of its last line: as far on as it may reach
     bool movedBack;      // it has gone from or come back to its place once
     std::string joined;
@@ -601,6 +601,7 @@ inline void ENTRY::appendLine(const char *text, size_t length)
 void ENTRY::joinText(size_t spaces, const char *text, size_t length)
 {
     PARAGRAPH &paragraph = glb_paragraph;
+    char *const base = glb_store.kept;
     const size_t joinedlength = paragraph.length + spaces + length;
     // In place the joined text must end where the text does: a text in the
     // input is moved, so nothing may be written over it first (before a CR
@@ -608,18 +609,18 @@ void ENTRY::joinText(size_t spaces, const char *text, size_t length)
     char *const limit = store_inInput(text) ? glb_linestart + (text - glb_line) + length : glb_lineend;
     // Back to its place, where there is room: a paragraph whose first line
     // had a tab has not, until its second line is read.
-    if (!paragraph.inPlace && !paragraph.movedBack && paragraph.base + joinedlength <= limit)
+    if (!paragraph.inPlace && !paragraph.movedBack && base + joinedlength <= limit)
     {
-        memcpy(paragraph.base, paragraph.joined.data(), paragraph.length);
+        memcpy(base, paragraph.joined.data(), paragraph.length);
         paragraph.inPlace = true;
         paragraph.movedBack = true;   // at most once, so no paragraph is copied more than twice
     }
     paragraph.end = glb_lineend;
-    if (paragraph.inPlace && paragraph.base + joinedlength <= limit)
+    if (paragraph.inPlace && base + joinedlength <= limit)
     {
         // One or two spaces, each written only where it goes: the text may
         // begin right after them.
-        char *const separator = paragraph.base + paragraph.length;
+        char *const separator = base + paragraph.length;
         if (spaces > 0)
             separator[0] = ' ';
         if (spaces > 1)
@@ -630,7 +631,7 @@ void ENTRY::joinText(size_t spaces, const char *text, size_t length)
     }
     if (paragraph.inPlace)
     {
-        paragraph.joined.assign(paragraph.base, paragraph.length);
+        paragraph.joined.assign(base, paragraph.length);
         paragraph.inPlace = false;
         paragraph.movedBack = true;
     }
@@ -646,20 +647,21 @@ void ENTRY::closeParagraph()
     PARAGRAPH &paragraph = glb_paragraph;
     if (!paragraph.open)
         return;
-    if (!paragraph.inPlace && paragraph.base + paragraph.length <= paragraph.end)
+    char *const base = glb_store.kept;
+    if (!paragraph.inPlace && base + paragraph.length <= paragraph.end)
     {
-        memcpy(paragraph.base, paragraph.joined.data(), paragraph.length);
+        memcpy(base, paragraph.joined.data(), paragraph.length);
         paragraph.inPlace = true;
     }
     if (paragraph.inPlace)
     {
-        paragraph.base[paragraph.length] = 0;
-        glb_store.kept = paragraph.base + paragraph.length + 1;
+        base[paragraph.length] = 0;
+        glb_store.kept = base + paragraph.length + 1;
     }
     else
     {
-        paragraph.base[0] = 0;
-        glb_store.kept = paragraph.base + 1;
+        base[0] = 0;
+        glb_store.kept = base + 1;
         linkElsewhere(store_copy(paragraph.joined.data(), paragraph.joined.size()));
     }
     countLine(false);
@@ -690,17 +692,16 @@ inline void ENTRY::appendText(const char *text, size_t length)
         paragraph.open = true;
         paragraph.inPlace = store_inInput(text);
         paragraph.length = length;
-        paragraph.base = glb_store.kept;
         paragraph.end = glb_lineend;
         paragraph.movedBack = false;
         if (paragraph.inPlace)
-            memmove(paragraph.base, text, length);
+            memmove(glb_store.kept, text, length);
         else
             paragraph.joined.assign(text, length);
     }
     else
     {
-        char last = paragraph.inPlace ? paragraph.base[paragraph.length - 1] : paragraph.joined.back();
+        char last = paragraph.inPlace ? glb_store.kept[paragraph.length - 1] : paragraph.joined.back();
         joinText(last == '.' || last == '!' || last == '?' ? 2 : last == ' ' ? 0 : 1, text, length);
     }
     if (length <= 30)
