@@ -5,9 +5,9 @@
 //     measure RUNS COMMAND [ARGUMENTS...] [--against COMMAND [ARGUMENTS...]]
 //
 // With --against, runs of the two commands alternate, so that both meet
-// the machine in the same state however it drifts, and two figures
-// follow: the second command's median wall time, and the median of the
-// ratios of each run's time to its partner's.
+// the machine in the same state however it drifts, and four figures
+// follow: the second command's median wall, user and system times, and
+// the median of the ratios of each run's time to its partner's.
 //
 // The wall time is that of the command itself (fork to wait); the peak
 // size and the user and system times are its own process's (and those of
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
             against = at + 1;
             break;
         }
-    std::vector<double> seconds, user, system, otherseconds, ratios;
+    std::vector<double> seconds, user, system, otherseconds, otheruser, othersystem, ratios;
     long peak = 0;
     for (int i = 0; i < runs; i++)
     {
@@ -94,12 +94,14 @@ int main(int argc, char **argv)
         if (against)
         {
             otherseconds.push_back(other.seconds);
+            otheruser.push_back(other.user);
+            othersystem.push_back(other.system);
             ratios.push_back(run.seconds / other.seconds);
         }
     }
     printf("%.4f %ld %.4f %.4f", median(seconds), peak, median(user), median(system));
     if (against)
-        printf(" %.4f %.2f", median(otherseconds), median(ratios));
+        printf(" %.4f %.4f %.4f %.2f", median(otherseconds), median(otheruser), median(othersystem), median(ratios));
     printf("\n");
     return 0;
 }
