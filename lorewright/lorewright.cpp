@@ -21,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -98,8 +99,12 @@ static void *store_allocate(size_t bytes)
     if (bytes > glb_store.left)
     {
         size_t size = bytes > STORE_BLOCK ? bytes : STORE_BLOCK;
-        glb_store.blocks.push_back(static_cast<char *>(malloc(size)));
-        glb_store.free = glb_store.blocks.back();
+        glb_store.blocks.push_back(nullptr);   // its place first, so that no block is ever lost
+        char *block = static_cast<char *>(malloc(size));
+        if (!block)
+            throw std::bad_alloc();   // told as every refused allocation is
+        glb_store.blocks.back() = block;
+        glb_store.free = block;
         glb_store.left = size;
     }
     void *taken = glb_store.free;
@@ -172,11 +177,14 @@ static char *input_allocate(size_t bytes)
 
 // Reads the whole file into glb_store.input: false when it cannot be
 // opened or read (a directory, say), before any output is touched.  A pipe
-// tells no size, so the buffer grows as it fills.
+// tells no size, so the buffer grows as it fills.  Memory refused, for the
+// buffer or for the open itself, is std::bad_alloc, as everywhere.
 static bool input_open(INPUT &in, const char *path)
 {
     in = INPUT();
     FILE *file = fopen(path, "rb");
+    if (!file && errno == ENOMEM)
+        throw std::bad_alloc();
     if (!file)
         return false;
     // The size is asked before anything is read: some systems let a pipe
@@ -199,8 +207,8 @@ static bool input_open(INPUT &in, const char *path)
     size_t capacity = size <= 0 ? size_t(1) << 16 : size_t(size) < GIGABYTE ? size_t(size) + 1 : GIGABYTE;
     size_t have = 0;
     char *text = input_allocate(capacity + 1);
-    bool readable = text != nullptr;
-    while (readable)
+    bool readable = true, enough = text != nullptr;
+    while (readable && enough)
     {
         have += fread(text + have, 1, capacity - have, file);
         readable = !ferror(file);
@@ -208,15 +216,16 @@ static bool input_open(INPUT &in, const char *path)
             break;
         capacity *= 2;
         char *larger = static_cast<char *>(realloc(text, capacity + 1));
-        readable = larger != nullptr;
+        enough = larger != nullptr;
         text = larger ? larger : text;
     }
     fclose(file);
-    if (!readable)
-    {
+    if (!readable || !enough)
         free(text);
+    if (!enough)
+        throw std::bad_alloc();
+    if (!readable)
         return false;
-    }
     // The read stops short of the buffer's end, so a byte is left past the
     // terminator: the room an entry's last blank text may take.
     text[have] = 0;
@@ -348,25 +357,39 @@ static void input_putbackline()
 
 struct OUTPUT
 {
-    FILE  *file;
-    char  *buffer;
-    size_t used;
-    bool   failed;
+    FILE       *file;
+    char       *buffer;
+    size_t      used;
+    bool        failed;
+    const char *name;
+    bool        removable;   // a regular file, or none before: one not written whole is removed
 };
 
 // A quarter block: writes this large cost no more than larger ones, and
 // the two buffers weigh little beside the input.
 static const size_t OUTPUT_BUFFER = LOREWRIGHT_BLOCK_BYTES / 4;
 
-static bool output_open(OUTPUT &out, const std::string &name)
+// A link, or a device such as /dev/full, is never removed.
+static bool isRemovable(const char *name)
+{
+    std::error_code unknown;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(name, unknown).type();
+    return type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found;
+}
+
+static bool output_open(OUTPUT &out, const char *name)
 {
     out = OUTPUT();
+    out.name = name;
+    out.removable = isRemovable(name);
+    out.buffer = new char[OUTPUT_BUFFER];   // the buffer is ours
     // Binary, so every line ends in a single line feed on every platform.
-    out.file = fopen(name.c_str(), "wb");
+    out.file = fopen(name, "wb");
+    if (!out.file && errno == ENOMEM)
+        throw std::bad_alloc();
     if (!out.file)
         return false;
-    setvbuf(out.file, nullptr, _IONBF, 0);   // the buffer is ours
-    out.buffer = new char[OUTPUT_BUFFER];
+    setvbuf(out.file, nullptr, _IONBF, 0);
     return true;
 }
 
@@ -441,17 +464,31 @@ static void output_format(OUTPUT &out, const char *format, ...)
     va_end(arguments);
 }
 
-// True when everything written reached the file.
+// True when everything written reached the file; a file not written whole
+// is removed, so that nothing half-written can pass for an output.
 static bool output_close(OUTPUT &out)
 {
-    if (!out.file)
-        return false;
-    output_flush(out);
-    bool written = !out.failed && !ferror(out.file);
-    bool closed = fclose(out.file) == 0;
+    bool written = false;
+    if (out.file)
+    {
+        output_flush(out);
+        written = !out.failed && !ferror(out.file);
+        written = fclose(out.file) == 0 && written;
+        if (!written && out.removable)
+            remove(out.name);
+    }
     delete[] out.buffer;
-    out = OUTPUT();
-    return written && closed;
+    out.file = nullptr;
+    out.buffer = nullptr;
+    return written;
+}
+
+// An output of a run that cannot finish: closed, and removed.
+static void output_discard(OUTPUT &out)
+{
+    out.used = 0;
+    out.failed = true;
+    output_close(out);
 }
 
 // ---------------------------------------------------------------------
@@ -1111,6 +1148,7 @@ static const char CANNOT_READ[] = "Unable to open %s for reading.\n";
 static const char CANNOT_OPEN[] = "Unable to open %s for writing.\n";
 static const char IS_THE_INPUT[] = "Unable to open %s for writing: it is the input.\n";
 static const char CANNOT_WRITE[] = "Unable to write %s.\n";
+static const char NO_MEMORY[] = "Not enough memory to compile %s.\n";
 
 // The argument with the suffix in place of its extension.  Only a "." in
 // the last path component starts an extension; on Windows a backslash
@@ -1146,41 +1184,53 @@ int main(int argc, char **argv)
         return -1;
     }
     const char *inputname = argv[1];
-    std::string headername = derivedName(inputname, ".h");
-    std::string sourcename = derivedName(inputname, ".cpp");
-
-    // The input is read whole first, so a read error leaves the outputs
-    // untouched.
-    INPUT in;
-    if (!input_open(in, inputname))
+    std::string headername, sourcename;
+    OUTPUT source = {}, header = {};
+    // A refused allocation, anywhere in the run, ends it here.
+    try
     {
-        fprintf(stderr, CANNOT_READ, inputname);
-        return -1;
-    }
-    for (const std::string *output : {&sourcename, &headername})
-        if (isTheInput(inputname, *output))
+        headername = derivedName(inputname, ".h");
+        sourcename = derivedName(inputname, ".cpp");
+
+        // The input is read whole first, so a read error leaves the outputs
+        // untouched.
+        INPUT in;
+        if (!input_open(in, inputname))
         {
-            fprintf(stderr, IS_THE_INPUT, output->c_str());
-            return output == &sourcename ? -2 : -3;
+            fprintf(stderr, CANNOT_READ, inputname);
+            return -1;
         }
-    OUTPUT source, header;
-    bool sourceopen = output_open(source, sourcename);
-    bool headeropen = output_open(header, headername);
-    if (!sourceopen || !headeropen)
-    {
-        fprintf(stderr, CANNOT_OPEN, (sourceopen ? headername : sourcename).c_str());
-        output_close(header);
-        output_close(source);
-        return sourceopen ? -3 : -2;
+        for (const std::string *output : {&sourcename, &headername})
+            if (isTheInput(inputname, *output))
+            {
+                fprintf(stderr, IS_THE_INPUT, output->c_str());
+                return output == &sourcename ? -2 : -3;
+            }
+        bool sourceopen = output_open(source, sourcename.c_str());
+        bool headeropen = output_open(header, headername.c_str());
+        if (!sourceopen || !headeropen)
+        {
+            fprintf(stderr, CANNOT_OPEN, (sourceopen ? headername : sourcename).c_str());
+            output_close(header);
+            output_close(source);
+            return sourceopen ? -3 : -2;
+        }
+
+        writeBanner(header, headername.c_str(), argv[0]);
+        writeBanner(source, sourcename.c_str(), argv[0]);
+        output_text(source, SOURCE_INCLUDES);
+        output_text(header, HEADER_DECLARATIONS);
+
+        parseEncyclopedia(in);
+        writeTables(source, header);
     }
-
-    writeBanner(header, headername.c_str(), argv[0]);
-    writeBanner(source, sourcename.c_str(), argv[0]);
-    output_text(source, SOURCE_INCLUDES);
-    output_text(header, HEADER_DECLARATIONS);
-
-    parseEncyclopedia(in);
-    writeTables(source, header);
+    catch (const std::bad_alloc &)
+    {
+        output_discard(header);
+        output_discard(source);
+        fprintf(stderr, NO_MEMORY, inputname);
+        return -4;
+    }
 
     bool headerwritten = output_close(header);
     bool sourcewritten = output_close(source);

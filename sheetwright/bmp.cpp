@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdarg>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,40 +21,64 @@
 // Work side by side
 // ---------------------------------------------------------------------
 
+// Starts `work` on `thread`; false when the system refuses a thread, which
+// std::thread tells by an exception.
+template <typename WORK>
+static bool startThread(std::thread &thread, const WORK &work)
+{
+    try
+    {
+        thread = std::thread(work);
+        return true;
+    }
+    catch (const std::system_error &)
+    {
+        return false;
+    }
+    catch (const std::bad_alloc &)
+    {
+        return false;
+    }
+}
+
 // Runs job(i) for every i below `count`, side by side when the work, of
 // about `bytes` in all, is large enough to pay for starting threads.  Jobs
 // print nothing: what they have to say is told afterwards, in the order
-// the run has always told it.  A job may run jobs of its own.
+// the run has always told it.  A job may run jobs of its own.  A thread
+// that cannot be started leaves its share to the threads that did start,
+// so the jobs and their results are the same.  False when a job ran out of
+// memory; the others still ran.
 template <typename JOB>
-static void runJobs(size_t count, uint64_t bytes, const JOB &job)
+static bool runJobs(size_t count, uint64_t bytes, const JOB &job)
 {
     std::atomic<size_t> next(0);
+    std::atomic<bool> enough(true);
     auto worker = [&] {
         for (size_t i = next++; i < count; i = next++)
-            job(i);
+            if (!enoughMemory([&] { job(i); }))
+                enough = false;
     };
     // Below a few megabytes, or past eight threads, starting a thread costs
     // more than it saves.
     const uint64_t WORTH_A_THREAD = 4 << 20;
+    const size_t MOST_THREADS = 8;
     size_t threads = std::thread::hardware_concurrency();
-    threads = threads < 1 || bytes < WORTH_A_THREAD ? 1 : threads > 8 ? 8 : threads;
+    threads = threads < 1 || bytes < WORTH_A_THREAD ? 1 : threads > MOST_THREADS ? MOST_THREADS : threads;
     threads = threads > count ? count : threads;
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; t++)
-        helpers.emplace_back(worker);
+    std::thread helpers[MOST_THREADS - 1];
+    size_t started = 0;
+    for (; started + 1 < threads; started++)
+        if (!startThread(helpers[started], worker))
+            break;
     worker();
-    for (std::thread &helper : helpers)
-        helper.join();
+    for (size_t t = 0; t < started; t++)
+        helpers[t].join();
+    return enough;
 }
 
 // ---------------------------------------------------------------------
 // BMP reader
 // ---------------------------------------------------------------------
-
-unsigned short rgbtoshort(unsigned char red, unsigned char green, unsigned char blue)
-{
-    return static_cast<unsigned short>((red >> 3) | (green >> 3) << 5 | (blue >> 3) << 10);
-}
 
 static unsigned read16le(const unsigned char *p)
 {
@@ -64,26 +88,6 @@ static unsigned read16le(const unsigned char *p)
 static uint32_t read32le(const unsigned char *p)
 {
     return read16le(p) | static_cast<uint32_t>(read16le(p + 2)) << 16;
-}
-
-void load_say(std::string &said, const char *format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    char line[512];
-    va_list again;
-    va_copy(again, arguments);
-    int length = vsnprintf(line, sizeof line, format, arguments);
-    if (length >= int(sizeof line))
-    {
-        std::vector<char> longer(size_t(length) + 1);
-        vsnprintf(longer.data(), longer.size(), format, again);
-        said.append(longer.data(), size_t(length));
-    }
-    else if (length > 0)
-        said.append(line, size_t(length));
-    va_end(again);
-    va_end(arguments);
 }
 
 // Where the decoder takes a file's bytes from: the open file itself, read
@@ -135,7 +139,8 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
 
 static unsigned short *loadImage(const char *filename, int &width, int &height, bool quiet, std::string &said)
 {
-    FILE *file = fopen(filename, "rb");
+    const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
+    FILE *const file = opened.get();
     BMPSOURCE source = {};
     std::vector<unsigned char> bytes;
     bool readable = file != nullptr;
@@ -161,21 +166,19 @@ static unsigned short *loadImage(const char *filename, int &width, int &height, 
             source.size = bytes.size();
         }
     }
-    unsigned short *pixels = nullptr;
     if (readable)
-        pixels = decode(source, filename, width, height, said);
-    else if (!quiet)
+        return decode(source, filename, width, height, said);
+    if (!quiet)
         load_say(said, LOAD_CANNOT_OPEN, filename);
-    if (file)
-        fclose(file);
-    return pixels;
+    return nullptr;
 }
 
 unsigned short *bmp_load(const char *filename, int &width, int &height, bool quiet)
 {
     std::string said;
-    unsigned short *pixels = loadImage(filename, width, height, quiet, said);
-    fputs(said.c_str(), stdout);
+    unsigned short *pixels = nullptr;
+    bool enough = enoughMemory([&] { pixels = loadImage(filename, width, height, quiet, said); });
+    load_tell(said, enough, filename);
     return pixels;
 }
 
@@ -183,8 +186,9 @@ unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *f
 {
     BMPSOURCE source = {file, nullptr, size, 0};
     std::string said;
-    unsigned short *pixels = decode(source, filename, width, height, said);
-    fputs(said.c_str(), stdout);
+    unsigned short *pixels = nullptr;
+    bool enough = enoughMemory([&] { pixels = decode(source, filename, width, height, said); });
+    load_tell(said, enough, filename);
     return pixels;
 }
 
@@ -207,9 +211,6 @@ static const uint32_t COMPRESSION_RLE8 = 1;
 static const uint32_t OS2_HEADER = 12;
 
 static const char NOT_A_BITMAP[] = "%s does not look like a bitmap!\n";
-const char LOAD_CANNOT_OPEN[] = "Failure to open %s\n";
-const char LOAD_TRUNCATED[] = "%s is truncated.\n";
-const char LOAD_UNSUPPORTED_SIZE[] = "%s has an unsupported size.\n";
 static const char UNSUPPORTED_HEADER[] = "%s has an unsupported BMP header.\n";
 static const char UNSUPPORTED_DEPTH[] = "Cannot support %d bit bmp.\nOnly 24 or 8 bit supported.\n";
 static const char COMPRESSED[] = "%s is compressed, only uncompressed or RLE8 bmp supported.\n";
@@ -318,8 +319,9 @@ static const char *readRawRows(BMPSOURCE &source, const char *filename, uint64_t
     const uint64_t BAND_BYTES = 4 << 20;
     const uint64_t bandrows = layout.rowstride < BAND_BYTES ? BAND_BYTES / layout.rowstride : 1;
     const size_t bands = size_t((rows + bandrows - 1) / bandrows);
-    std::atomic<bool> complete(true);
-    runJobs(bands, layout.pixelbytes, [&](size_t band) {
+    std::atomic<bool> complete(true), enough(true);
+    const bool ranAll = runJobs(bands, layout.pixelbytes, [&](size_t band) {
+        std::vector<unsigned char> rowbuffer(static_cast<size_t>(layout.rowstride));
         BMPSOURCE own = source;
         if (source.file && bands > 1)
         {
@@ -327,12 +329,13 @@ static const char *readRawRows(BMPSOURCE &source, const char *filename, uint64_t
             own.position = 0;
             if (!own.file)
             {
+                if (errno == ENOMEM)
+                    enough = false;
                 complete = false;
                 return;
             }
             setvbuf(own.file, nullptr, _IOFBF, 1 << 20);
         }
-        std::vector<unsigned char> rowbuffer(static_cast<size_t>(layout.rowstride));
         const uint64_t last = (band + 1) * bandrows < rows ? (band + 1) * bandrows : rows;
         for (uint64_t filerow = band * bandrows; filerow < last && complete; filerow++)
         {
@@ -351,7 +354,9 @@ static const char *readRawRows(BMPSOURCE &source, const char *filename, uint64_t
         if (own.file != source.file)
             fclose(own.file);
     });
-    return complete ? nullptr : LOAD_TRUNCATED;
+    if (!ranAll)
+        enough = false;
+    return !enough ? LOAD_NO_MEMORY : complete ? nullptr : LOAD_TRUNCATED;
 }
 
 // Fills `count` pixels of file row y from column x on, through the colour
@@ -472,22 +477,20 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
     if (pixelbytes > 0 && (pixelstart > source.size || pixelbytes > source.size - pixelstart))
         return refuse(LOAD_TRUNCATED, filename, said);
 
-    unsigned short *pixels = new (std::nothrow) unsigned short[columns * rows];
-    if (!pixels)
-        return refuse(LOAD_UNSUPPORTED_SIZE, filename, said);
+    // Held until it is handed out, so that a refusal further on frees it.
+    std::unique_ptr<unsigned short[]> pixels(newArray<unsigned short>(size_t(columns * rows)));
     if (rle8)
-        memset(pixels, 0, size_t(columns * rows) * sizeof pixels[0]);   // colour 0
-    const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels)
+        memset(pixels.get(), 0, size_t(columns * rows) * sizeof pixels[0]);   // colour 0
+    const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels.get())
                                : readRawRows(source, filename, pixelstart, header.bits, table, topdown, columns,
-                                             rows, pixels);
+                                             rows, pixels.get());
+    if (problem == LOAD_NO_MEMORY)
+        throw std::bad_alloc();   // told as every refused allocation is
     if (problem)
-    {
-        delete[] pixels;
         return refuse(problem, filename, said);
-    }
     width = static_cast<int>(columns);
     height = static_cast<int>(rows);
-    return pixels;
+    return pixels.release();
 }
 
 // ---------------------------------------------------------------------
@@ -543,13 +546,16 @@ static char *formatValue(char *to, unsigned short value)
 // Values are formatted a line at a time into a buffer that is written in
 // blocks.  The buffer is the call's own, so that files can be written side
 // by side; it is small enough to come from the heap, not fresh pages.
+// Null, or the message that tells why the values were not all written.
 template <typename T>
-static bool writeValues(FILE *out, const ARRAYFORM &form, const T *data, int count)
+static const char *writeValues(FILE *out, const ARRAYFORM &form, const T *data, int count)
 {
     const size_t separatorlength = strlen(form.separator);
     const size_t buffersize = 1 << 16;
     const size_t longestline = 16 * 8;
-    std::unique_ptr<char[]> buffer(new char[buffersize]);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[buffersize]);
+    if (!buffer)
+        return NO_MEMORY_TO_WRITE;
     char *const start = buffer.get();
     char *end = start;
     for (int first = 0; first < count; first += form.perline)
@@ -557,7 +563,7 @@ static bool writeValues(FILE *out, const ARRAYFORM &form, const T *data, int cou
         if (size_t(end - start) > buffersize - longestline)
         {
             if (fwrite(start, 1, end - start, out) != size_t(end - start))
-                return false;
+                return CANNOT_WRITE;
             end = start;
         }
         int last = first + form.perline < count ? first + form.perline : count;
@@ -573,40 +579,56 @@ static bool writeValues(FILE *out, const ARRAYFORM &form, const T *data, int cou
         if (last - first == form.perline)
             *end++ = '\n';
     }
-    return fwrite(start, 1, end - start, out) == size_t(end - start);
+    return fwrite(start, 1, end - start, out) == size_t(end - start) ? nullptr : CANNOT_WRITE;
 }
 
 const char CANNOT_WRITE[] = "Failure to write to %s\n";
+const char NO_MEMORY_TO_WRITE[] = "Not enough memory to write %s.\n";
 
-// False when the file could not be opened or written whole.
+bool output_removable(const char *filename)
+{
+    std::error_code unknown;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(filename, unknown).type();
+    return type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found;
+}
+
+// Null once the file is written whole; otherwise it is removed, and the
+// message that tells why.
 template <typename T>
-static bool writeArray(const char *filename, const char *arrayname, const ARRAYFORM &form, const T *data, int count)
+static const char *writeArray(const char *filename, const char *arrayname, const ARRAYFORM &form, const T *data,
+                              int count)
 {
     if (count < 0)
         count = 0;
+    const bool removable = output_removable(filename);
     // Binary, so every line ends in a single line feed on every platform.
     FILE *out = fopen(filename, "wb");
     if (!out)
-        return false;
+        return errno == ENOMEM ? NO_MEMORY_TO_WRITE : CANNOT_WRITE;
     fprintf(out, "const %s %s[%d] = {\n", form.type, arrayname, count);
-    bool written = writeValues(out, form, data, count);
+    const char *failure = writeValues(out, form, data, count);
     if (count % form.perline != 0)
         fputc('\n', out);
     fputs("};\n", out);
-    written = !ferror(out) && written;
-    return fclose(out) == 0 && written;
+    if (ferror(out) && !failure)
+        failure = CANNOT_WRITE;
+    if (fclose(out) != 0 && !failure)
+        failure = CANNOT_WRITE;
+    if (failure && removable)
+        remove(filename);
+    return failure;
 }
 
 void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count)
 {
-    if (!writeArray(filename, arrayname, BYTE_FORM, data, count))
-        printf(CANNOT_WRITE, filename);
+    if (const char *failure = writeArray(filename, arrayname, BYTE_FORM, data, count))
+        printf(failure, filename);
 }
 
 void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count)
 {
-    if (!writeArray(filename, arrayname, SHORT_FORM, data, count))
-        printf(CANNOT_WRITE, filename);
+    if (const char *failure = writeArray(filename, arrayname, SHORT_FORM, data, count))
+        printf(failure, filename);
 }
 
 // ---------------------------------------------------------------------
@@ -693,7 +715,7 @@ static unsigned char *newTiles(int width, int height, int cell)
 {
     const size_t area = size_t(width) * height;
     const size_t cut = wholeBands(width, height, cell) * (width / cell) * cell * cell;
-    unsigned char *tiles = new unsigned char[area];
+    unsigned char *tiles = newArray<unsigned char>(area);
     memset(tiles + cut, 0, area - cut);
     return tiles;
 }
@@ -762,6 +784,23 @@ static std::string sheetFile(const std::string &name)
     std::error_code unknown;
     const std::string bmp = name + ".bmp", png = name + ".png";
     return std::filesystem::exists(bmp, unknown) || !std::filesystem::exists(png, unknown) ? bmp : png;
+}
+
+bool tileset_reads(const char *filename)
+{
+    namespace fs = std::filesystem;
+    std::error_code unknown;
+    const fs::path resolved = fs::weakly_canonical(filename, unknown);
+    for (const SHEETKIND &sheet : SHEETS)
+        for (const char *form : {".bmp", ".png"})
+        {
+            const std::string name = std::string(sheet.name) + form;
+            std::error_code unknownsheet;
+            if ((!unknown && resolved == fs::weakly_canonical(name, unknownsheet)) ||
+                fs::equivalent(filename, name, unknownsheet))
+                return true;
+        }
+    return false;
 }
 
 static bool isPng(const std::string &filename)
@@ -838,13 +877,15 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT])
         uintmax_t size = std::filesystem::file_size(set.files[i], unknown);
         bytes += unknown ? 0 : size;
     }
-    runJobs(SHEET_COUNT, bytes,
-            [&](size_t i) { set.pixels[i] = loadSheet(set.files[i], widths[i], heights[i], said[i]); });
+    bool enough[SHEET_COUNT] = {};
+    runJobs(SHEET_COUNT, bytes, [&](size_t i) {
+        enough[i] = enoughMemory([&] { set.pixels[i] = loadSheet(set.files[i], widths[i], heights[i], said[i]); });
+    });
 
     bool loaded = true;
     for (int i = 0; i < SHEET_COUNT; i++)
     {
-        fputs(said[i].c_str(), stdout);
+        load_tell(said[i], enough[i], set.files[i].c_str());
         if (set.pixels[i])
             addToGroup(groups[groupOf(i)], widths[i], heights[i]);
         else if (i <= ALPHABET_HEAVY)
@@ -891,7 +932,7 @@ size_t tileset_area(const TILESET &set, int sheet)
 // A palette over its passes, in their order, into its own colour map.
 static void buildPalette(TILESET &set, int which, const unsigned short *reserved, int reservedcount)
 {
-    short *colourmap = set.colourmaps[which] = new short[COLOURMAP_ENTRIES];
+    short *colourmap = set.colourmaps[which] = newArray<short>(COLOURMAP_ENTRIES);
     PALETTE &palette = set.palettes[which];
     palette_reset(colourmap, palette, reserved, reservedcount);
     for (int p = 0; p < PALETTE_PASSES[which].count; p++)
@@ -930,6 +971,7 @@ static void cutSideBySide(TILESET &set)
             jobs.push_back({i, first, first + perjob < bands ? first + perjob : bands});
         pixels += tileset_area(set, i);
     }
+    // Cutting allocates nothing, so every job runs whole.
     runJobs(jobs.size(), pixels, [&](size_t job) {
         const int i = jobs[job].sheet;
         sliceBands(set.pixels[i], set.width[i], SHEETS[i].cell, jobs[job].first, jobs[job].last,
@@ -937,25 +979,36 @@ static void cutSideBySide(TILESET &set)
     });
 }
 
+static const char NO_MEMORY_TO_CONVERT[] = "Not enough memory to convert the tile sheets.\n";
+
+// Loading tells which sheet memory ran short for; what runs out of it
+// anywhere else is told as the conversion's.
 bool tileset_convert(TILESET &set)
 {
     set = TILESET();
     SIZEGROUP groups[GROUP_COUNT] = {};
-    bool loaded = loadSheets(set, groups);
-    bool sized = checkSizes(set, groups);
-    if (!loaded || !sized)
+    bool loaded = false, sized = false;
+    bool converted = enoughMemory([&] {
+        loaded = loadSheets(set, groups);
+        sized = checkSizes(set, groups);
+        if (!loaded || !sized)
+            return;
+        for (int i = 0; i < SHEET_COUNT; i++)
+        {
+            set.width[i] = groups[groupOf(i)].width;
+            set.height[i] = groups[groupOf(i)].height;
+        }
+        buildPalette(set, MASTER, MASTER_RESERVED, 4);
+        buildPalette(set, SPRITE, SPRITE_RESERVED, 1);
+        cutSideBySide(set);
+    });
+    if (!converted)
+        fputs(NO_MEMORY_TO_CONVERT, stdout);
+    if (!converted || !loaded || !sized)
     {
         tileset_release(set);
         return false;
     }
-    for (int i = 0; i < SHEET_COUNT; i++)
-    {
-        set.width[i] = groups[groupOf(i)].width;
-        set.height[i] = groups[groupOf(i)].height;
-    }
-    buildPalette(set, MASTER, MASTER_RESERVED, 4);
-    buildPalette(set, SPRITE, SPRITE_RESERVED, 1);
-    cutSideBySide(set);
     return true;
 }
 
@@ -989,53 +1042,69 @@ void tileset_release(TILESET &set)
     }
 }
 
-// One generated array: a tile set (bytes) or a palette (shorts).
+// One generated array: a tile set (bytes) or a palette (shorts).  Its
+// names are short and fixed, so writing the eleven allocates only their
+// buffers.
 struct ARRAYFILE
 {
-    std::string filename, arrayname;
+    char filename[32], arrayname[32];
     const unsigned char *tiles;
     const unsigned short *colours;
     int count;
-    bool written;
+    const char *failure;   // null once written whole, else why not
 };
+const int ARRAY_FILES = 11;
 
 // The files are written side by side, the largest first; any that failed
 // is told afterwards, in the order of the list.
-static void writeSideBySide(std::vector<ARRAYFILE> &files)
+static void writeSideBySide(ARRAYFILE files[ARRAY_FILES])
 {
-    std::vector<size_t> largestFirst(files.size());
+    int largestFirst[ARRAY_FILES];
     uint64_t values = 0;
-    for (size_t i = 0; i < files.size(); i++)
+    for (int i = 0; i < ARRAY_FILES; i++)
     {
         largestFirst[i] = i;
         values += uint64_t(files[i].count);
     }
-    std::stable_sort(largestFirst.begin(), largestFirst.end(),
-                     [&](size_t a, size_t b) { return files[a].count > files[b].count; });
-    runJobs(files.size(), values, [&](size_t job) {
+    std::stable_sort(largestFirst, largestFirst + ARRAY_FILES,
+                     [&](int a, int b) { return files[a].count > files[b].count; });
+    runJobs(ARRAY_FILES, values, [&](size_t job) {
         ARRAYFILE &file = files[largestFirst[job]];
-        const char *filename = file.filename.c_str(), *arrayname = file.arrayname.c_str();
-        file.written = file.tiles ? writeArray(filename, arrayname, BYTE_FORM, file.tiles, file.count)
-                                  : writeArray(filename, arrayname, SHORT_FORM, file.colours, file.count);
+        file.failure = NO_MEMORY_TO_WRITE;   // until the writer tells otherwise
+        file.failure = file.tiles ? writeArray(file.filename, file.arrayname, BYTE_FORM, file.tiles, file.count)
+                                  : writeArray(file.filename, file.arrayname, SHORT_FORM, file.colours, file.count);
     });
-    for (const ARRAYFILE &file : files)
-        if (!file.written)
-            printf(CANNOT_WRITE, file.filename.c_str());
+    for (int i = 0; i < ARRAY_FILES; i++)
+        if (files[i].failure)
+            printf(files[i].failure, files[i].filename);
+}
+
+static void nameArray(ARRAYFILE &file, const char *name, const char *filesuffix, const char *arraysuffix)
+{
+    snprintf(file.filename, sizeof file.filename, "%s%s", name, filesuffix);
+    snprintf(file.arrayname, sizeof file.arrayname, "%s%s", name, arraysuffix);
 }
 
 // The eleven files: the master palette, the dungeon and mini sets, the
 // alphabets, the sprites and their palette.
 void tileset_write(const TILESET &set)
 {
-    std::vector<ARRAYFILE> files = {{"master.pal.c", "master_Palette", nullptr, set.palettes[MASTER].colours, 256, false}};
+    ARRAYFILE files[ARRAY_FILES] = {};
+    nameArray(files[0], "master", ".pal.c", "_Palette");
+    files[0].colours = set.palettes[MASTER].colours;
+    files[0].count = 256;
+    int at = 1;
     for (int i : {DUNGEON16, MINI16, MINIF16, ALPHABET_CLASSIC, ALPHABET_BRASS, ALPHABET_SHADOW, ALPHABET_LIGHT,
                   ALPHABET_HEAVY, SPRITE16})
     {
-        const std::string name = SHEETS[i].name;
-        files.push_back({name + (SHEETS[i].cell == 8 ? "_8.c" : "_16.c"), name + "_Tiles", set.tiles[i], nullptr,
-                         static_cast<int>(tileset_area(set, i)), false});
+        ARRAYFILE &file = files[at++];
+        nameArray(file, SHEETS[i].name, SHEETS[i].cell == 8 ? "_8.c" : "_16.c", "_Tiles");
+        file.tiles = set.tiles[i];
+        file.count = static_cast<int>(tileset_area(set, i));
     }
-    files.push_back({"sprite.pal.c", "sprite_Palette", nullptr, set.palettes[SPRITE].colours, 256, false});
+    nameArray(files[at], "sprite", ".pal.c", "_Palette");
+    files[at].colours = set.palettes[SPRITE].colours;
+    files[at].count = 256;
     writeSideBySide(files);
 }
 

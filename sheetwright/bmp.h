@@ -2,23 +2,10 @@
 // the C array writer, and the conversion run that drives them.
 #pragma once
 
+#include "readers.h"
+
 #include <cstddef>
 #include <string>
-
-// A 15-bit colour: the top five bits of red in bits 0-4, of green in bits
-// 5-9 and of blue in bits 10-14.  Bit 15 is always 0.
-unsigned short rgbtoshort(unsigned char red, unsigned char green, unsigned char blue);
-
-// Pure green, which the game draws as transparent.
-const unsigned short KEY_GREEN = 0x03E0;
-
-// A reader's message is gathered, not printed, so that the run can load
-// its sheets side by side and still tell everything in order.  The texts
-// that both readers use:
-void load_say(std::string &said, const char *format, ...);
-extern const char LOAD_CANNOT_OPEN[];        // "Failure to open %s\n"
-extern const char LOAD_TRUNCATED[];          // "%s is truncated.\n"
-extern const char LOAD_UNSUPPORTED_SIZE[];   // "%s has an unsupported size.\n"
 
 // Loads an 8- or 24-bit BMP (uncompressed, or RLE8 at 8 bits; Windows or
 // OS/2 headers) as packed colours, top row first, and sets width and
@@ -32,10 +19,17 @@ unsigned short *bmp_load(const char *filename, int &width, int &height, bool qui
 unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height);
 
 // Writes `count` values as a constant C array named `arrayname`; a file
-// that cannot be written is told with CANNOT_WRITE.
-extern const char CANNOT_WRITE[];   // "Failure to write to %s\n"
+// that cannot be written whole is removed and told with CANNOT_WRITE, or
+// with NO_MEMORY_TO_WRITE when memory ran out.
+extern const char CANNOT_WRITE[];         // "Failure to write to %s\n"
+extern const char NO_MEMORY_TO_WRITE[];   // "Not enough memory to write %s.\n"
 void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count);
 void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count);
+
+// True when `filename` is a regular file or nothing yet: an output that
+// fails to be written whole may then be removed.  A link, or a device
+// such as /dev/full, is left alone.
+bool output_removable(const char *filename);
 
 // The colour map gives every packed colour its palette index, or -1.
 const int COLOURMAP_ENTRIES = 32768;
@@ -126,6 +120,10 @@ struct TILESET
 // told on standard output; false (with nothing held) when they stop it.
 bool tileset_convert(TILESET &set);
 size_t tileset_area(const TILESET &set, int sheet);
+// True when the conversion reads `filename`: one of the nine sheets in
+// either form, by any path or link.  Throws std::bad_alloc when memory
+// runs out.
+bool tileset_reads(const char *filename);
 // "N colours lost in truncation to 256 palette." and its sprite form.
 void tileset_tellLost(const TILESET &set, int palette);
 // The eleven files in the current directory.

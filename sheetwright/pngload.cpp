@@ -4,13 +4,15 @@
 
 #include "pngload.h"
 
-#include "bmp.h"
+#include "readers.h"
 
 #include <png.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 static const char NOT_A_PNG[] = "%s does not look like a PNG!\n";
@@ -43,8 +45,24 @@ struct PNGREAD
     unsigned char *rows;   // one row, or the whole picture when interlaced
     uint32_t width, height;
     const char *refusal;   // a refusal of our own, not libpng's
+    bool outofmemory;      // an allocation of libpng's or ours was refused
     int partialx, partialy;
 };
+
+// libpng's allocations, so that a refused one is known for what it is:
+// libpng tells it only as an error like any damage.
+static png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+    void *memory = malloc(size);
+    if (!memory)
+        static_cast<PNGREAD *>(png_get_mem_ptr(png))->outofmemory = true;
+    return memory;
+}
+
+static void release(png_structp, png_voidp memory)
+{
+    free(memory);
+}
 
 static size_t readSome(PNGREAD &read, unsigned char *to, size_t length)
 {
@@ -143,7 +161,7 @@ static bool readPicture(PNGREAD &read)
     read.rows = new (std::nothrow) unsigned char[size_t(rowsbytes)];
     if (!read.pixels || !read.rows)
     {
-        read.refusal = LOAD_UNSUPPORTED_SIZE;
+        read.outofmemory = true;
         return false;
     }
     if (passes == 1)
@@ -191,7 +209,7 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
         return nullptr;
     }
     read.partialx = read.partialy = -1;
-    read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, onError, onWarning);
+    read.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &read, onError, onWarning, &read, allocate, release);
     read.info = read.png ? png_create_info_struct(read.png) : nullptr;
     bool whole = false;
     if (read.info)
@@ -200,9 +218,14 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
         whole = readPicture(read);
     }
     else
-        read.refusal = LOAD_UNSUPPORTED_SIZE;   // no memory even for libpng's own state
+        read.outofmemory = true;   // no memory even for libpng's own state
     png_destroy_read_struct(&read.png, &read.info, nullptr);
     delete[] read.rows;
+    if (read.outofmemory)
+    {
+        delete[] read.pixels;
+        throw std::bad_alloc();   // told as every refused allocation is
+    }
     if (whole)
     {
         width = int(read.width);
@@ -223,15 +246,11 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
 
 unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said)
 {
-    FILE *file = fopen(filename, "rb");
+    const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
+    FILE *file = opened.get();
     // A directory opens, but cannot be read.
     int first = file ? getc(file) : EOF;
-    if (file && first == EOF && ferror(file))
-    {
-        fclose(file);
-        file = nullptr;
-    }
-    if (!file)
+    if (!file || (first == EOF && ferror(file)))
     {
         if (!quiet)
             load_say(said, LOAD_CANNOT_OPEN, filename);
@@ -239,30 +258,30 @@ unsigned short *png_read(const char *filename, int &width, int &height, bool qui
     }
     if (first != EOF)
         ungetc(first, file);   // a pipe cannot go back
-    PNGREAD *read = new PNGREAD();
+    const std::unique_ptr<PNGREAD> read(new PNGREAD());
     read->file = file;
-    unsigned short *pixels = decode(*read, filename, width, height, said);
-    delete read;
-    fclose(file);
-    return pixels;
+    return decode(*read, filename, width, height, said);
 }
 
 unsigned short *png_load(const char *filename, int &width, int &height, bool quiet)
 {
     std::string said;
-    unsigned short *pixels = png_read(filename, width, height, quiet, said);
-    fputs(said.c_str(), stdout);
+    unsigned short *pixels = nullptr;
+    bool enough = enoughMemory([&] { pixels = png_read(filename, width, height, quiet, said); });
+    load_tell(said, enough, filename);
     return pixels;
 }
 
 unsigned short *png_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height)
 {
     std::string said;
-    PNGREAD *read = new PNGREAD();
-    read->bytes = file;
-    read->size = size;
-    unsigned short *pixels = decode(*read, filename, width, height, said);
-    delete read;
-    fputs(said.c_str(), stdout);
+    unsigned short *pixels = nullptr;
+    bool enough = enoughMemory([&] {
+        const std::unique_ptr<PNGREAD> read(new PNGREAD());
+        read->bytes = file;
+        read->size = size;
+        pixels = decode(*read, filename, width, height, said);
+    });
+    load_tell(said, enough, filename);
     return pixels;
 }

@@ -7,8 +7,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 // ---------------------------------------------------------------------
@@ -303,6 +305,20 @@ static void onError(png_structp png, png_const_charp)
 
 static void onWarning(png_structp, png_const_charp) {}
 
+// libpng's allocations, so that a refused one is told for what it is.
+static png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+    void *memory = malloc(size);
+    if (!memory)
+        *static_cast<bool *>(png_get_mem_ptr(png)) = true;
+    return memory;
+}
+
+static void release(png_structp, png_voidp memory)
+{
+    free(memory);
+}
+
 // The rows through libpng; false when it stopped.  Nothing that changes
 // after setjmp is used after a jump.
 static bool writeRows(png_structp png, png_infop info, FILE *file, const CANVAS &canvas)
@@ -319,25 +335,41 @@ static bool writeRows(png_structp png, png_infop info, FILE *file, const CANVAS 
     return true;
 }
 
-bool preview_write(const TILESET &set, const char *filename)
+const char NO_MEMORY_TO_DRAW[] = "Not enough memory to draw %s.\n";
+
+// The picture as a PNG file; null once it is written whole, else it is
+// removed and the message says why.
+static const char *writePicture(const CANVAS &canvas, const char *filename)
+{
+    const bool removable = output_removable(filename);
+    FILE *file = fopen(filename, "wb");
+    if (!file)
+        return errno == ENOMEM ? NO_MEMORY_TO_DRAW : CANNOT_WRITE;
+    bool outofmemory = false;
+    png_structp png =
+        png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &outofmemory, allocate, release);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    outofmemory = outofmemory || !info;   // no memory even for libpng's own state
+    bool written = info && writeRows(png, info, file, canvas);
+    png_destroy_write_struct(&png, &info);
+    written = !ferror(file) && written;
+    written = fclose(file) == 0 && written;
+    if (!written && removable)
+        remove(filename);
+    return written ? nullptr : outofmemory ? NO_MEMORY_TO_DRAW : CANNOT_WRITE;
+}
+
+const char *preview_write(const TILESET &set, const char *filename)
 {
     const PREVIEWLAYOUT layout = preview_layout(set);
     CANVAS canvas = {layout.width, layout.height, {}};
-    canvas.rgb.resize(size_t(canvas.width) * canvas.height * 3);
+    if (!enoughMemory([&] { canvas.rgb.resize(size_t(canvas.width) * canvas.height * 3); }))
+        return NO_MEMORY_TO_DRAW;
     fill(canvas, 0, 0, canvas.width, canvas.height, BACKGROUND);
     const uint32_t mark = markColour(set);
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
         drawSheet(canvas, set, sheet, layout.sheetx[sheet], layout.sheety[sheet], mark);
     for (int palette : {MASTER, SPRITE})
         drawPalette(canvas, set, palette, layout.palettex[palette], layout.palettey[palette], mark);
-
-    FILE *file = fopen(filename, "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = info && writeRows(png, info, file, canvas);
-    png_destroy_write_struct(&png, &info);
-    written = !ferror(file) && written;
-    return fclose(file) == 0 && written;
+    return writePicture(canvas, filename);
 }

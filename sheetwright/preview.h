@@ -26,9 +26,12 @@ struct PREVIEWLAYOUT
 PREVIEWLAYOUT preview_layout(const TILESET &set);
 
 // One line on standard output for each colour that reached entry 255 of
-// `palette`, in the order the palette met them.
+// `palette`, in the order the palette met them.  Throws std::bad_alloc
+// when memory runs out.
 void preview_tellLostColours(const TILESET &set, int palette);
 
-// Draws the picture and writes it as a PNG; false when it cannot be
-// written.  The pixels of `set` must still be held.
-bool preview_write(const TILESET &set, const char *filename);
+// Draws the picture and writes it as a PNG: null when it is written whole,
+// otherwise CANNOT_WRITE or NO_MEMORY_TO_DRAW, with no picture left.  The
+// pixels of `set` must still be held.
+extern const char NO_MEMORY_TO_DRAW[];   // "Not enough memory to draw %s.\n"
+const char *preview_write(const TILESET &set, const char *filename);

@@ -2,29 +2,68 @@
 // as sheetwright does, in memory, and draws the result as the game will
 // see it into one PNG picture (tileset.png, or the one argument).  Every
 // colour the palettes lost is told on standard output.  Exit status 0 when
-// the picture was written, 1 otherwise.
+// the picture was written, 1 otherwise, 2 for a wrong command line.
 #include "bmp.h"
 #include "preview.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+
+static const char USAGE[] = "Usage: sheetview [PICTURE.png]\n";
+static const char IS_A_SHEET[] = "Unable to write %s: it is one of the sheets.\n";
+
+// A picture's name ends in .png, in any case: anything else is more likely
+// a sheet or a note typed by mistake than a picture wanted.
+static bool isPictureName(const char *name)
+{
+    const size_t length = strlen(name);
+    if (length < 4 || name[length - 4] != '.')
+        return false;
+    for (size_t i = 0; i < 3; i++)
+        if (tolower(static_cast<unsigned char>(name[length - 3 + i])) != "png"[i])
+            return false;
+    return true;
+}
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0))
+    {
+        fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc > 2 || (argc == 2 && !isPictureName(argv[1])))
+    {
+        fputs(USAGE, stderr);
+        return 2;
+    }
     const char *picture = argc > 1 ? argv[1] : "tileset.png";
+    bool isSheet = false;
+    if (!enoughMemory([&] { isSheet = tileset_reads(picture); }))
+    {
+        printf(NO_MEMORY_TO_DRAW, picture);
+        return 1;
+    }
+    if (isSheet)
+    {
+        printf(IS_A_SHEET, picture);
+        return 1;
+    }
     TILESET set;
     if (!tileset_convert(set))
         return 1;
-    for (int palette : {MASTER, SPRITE})
-    {
-        preview_tellLostColours(set, palette);
-        tileset_tellLost(set, palette);
-    }
-    bool written = preview_write(set, picture);
+    const char *failure = NO_MEMORY_TO_DRAW;
+    enoughMemory([&] {
+        for (int palette : {MASTER, SPRITE})
+        {
+            preview_tellLostColours(set, palette);
+            tileset_tellLost(set, palette);
+        }
+        failure = preview_write(set, picture);
+    });
     tileset_release(set);
-    if (!written)
-    {
-        printf(CANNOT_WRITE, picture);
-        return 1;
-    }
-    return 0;
+    if (failure)
+        printf(failure, picture);
+    return failure ? 1 : 0;
 }

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 struct RUN
 {
-    int status;
+    int status;       // the exit status, or 128 + the signal that ended it
+    bool signalled;   // ended by a signal
     std::string out;
     std::string err;
 };
@@ -145,6 +146,7 @@ class TempDirTest : public ::testing::Test
         int status = std::system(command.c_str());
         RUN result;
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.signalled = WIFSIGNALED(status);
         result.out = messages(readFile(where / ".stdout"));
         result.err = messages(readFile(where / ".stderr"));
         fs::remove(where / ".stdout");

@@ -4,11 +4,13 @@
 
 #include "bitmap.h"
 #include "harness.h"
+#include "pngfile.h"
 #include "preview.h"
 
 #include <png.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -254,7 +256,9 @@ TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
          "sprite16.bmp incorrect size, must be 384x32\n"},
         {"a picture in a directory that does not exist", [](Sheetview &) {}, "missing/view.png",
          "Failure to write to missing/view.png\n"},
-        {"a picture on a full device", [](Sheetview &) {}, "/dev/full", "Failure to write to /dev/full\n"},
+        {"a picture on a full device, through a link, which stays",
+         [](Sheetview &t) { fs::create_symlink("/dev/full", t.dir / "full.png"); }, "full.png",
+         "Failure to write to full.png\n"},
     };
     for (const auto &c : cases)
     {
@@ -266,9 +270,67 @@ TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
         RUN view = run(SHEETVIEW, c.arguments);
         EXPECT_EQ(view.out, c.out);
         EXPECT_EQ(view.status, 1);
-        // Nothing but the sheets.
+        // Nothing but the sheets, and the link.
         for (const auto &entry : fs::directory_iterator(dir))
-            EXPECT_EQ(entry.path().extension(), ".bmp") << entry.path();
+            EXPECT_TRUE(entry.path().extension() == ".bmp" || fs::is_symlink(entry.symlink_status()))
+                << entry.path();
+    }
+}
+
+// The picture is never written over what the conversion reads, however
+// it is named, and a command line that does not name a picture writes
+// nothing.
+TEST_F(Sheetview, RefusesToWriteOverASheetOrAnythingButAPicture)
+{
+    const std::string USAGE = "Usage: sheetview [PICTURE.png]\n";
+    const struct
+    {
+        const char *what;
+        std::function<void(Sheetview &)> change;
+        std::string arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"a BMP sheet", [](Sheetview &) {}, "dungeon16.bmp", 2, "", USAGE},
+        {"a PNG sheet",
+         [](Sheetview &t) {
+             fs::rename(t.dir / "mini16.bmp", t.dir / "mini16.png");
+             t.put("mini16.png", pngRgb(384, 64, [](int, int) { return 0x102030u; }).bytes());
+         },
+         "mini16.png", 1, "Unable to write mini16.png: it is one of the sheets.\n", ""},
+        {"a PNG sheet by another path", [](Sheetview &t) { t.put("sprite16.png", "not yet a picture"); },
+         "../" + dir.filename().string() + "/./sprite16.png", 1,
+         "Unable to write ../" + dir.filename().string() + "/./sprite16.png: it is one of the sheets.\n", ""},
+        {"the other form of a sheet, not there yet", [](Sheetview &) {}, "alphabet_light.png", 1,
+         "Unable to write alphabet_light.png: it is one of the sheets.\n", ""},
+        {"a link to a sheet", [](Sheetview &t) { fs::create_symlink("minif16.bmp", t.dir / "look.png"); },
+         "look.png", 1, "Unable to write look.png: it is one of the sheets.\n", ""},
+        {"a hard link to a sheet", [](Sheetview &t) { fs::create_hard_link(t.dir / "sprite16.bmp", t.dir / "x.PNG"); },
+         "x.PNG", 1, "Unable to write x.PNG: it is one of the sheets.\n", ""},
+        {"a text file", [](Sheetview &t) { t.put("notes.txt", "notes"); }, "notes.txt", 2, "", USAGE},
+        {"an option", [](Sheetview &) {}, "--verbose", 2, "", USAGE},
+        {"two names", [](Sheetview &) {}, "a.png b.png", 2, "", USAGE},
+        {"-h", [](Sheetview &) {}, "-h", 0, USAGE, ""},
+        {"--help", [](Sheetview &) {}, "--help", 0, USAGE, ""},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto &entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        writeSheets(fitting);
+        c.change(*this);
+        std::map<std::string, std::string> before;
+        for (const auto &entry : fs::directory_iterator(dir))
+            before[entry.path().filename().string()] = readFile(entry.path());
+        RUN view = run(SHEETVIEW, c.arguments);
+        EXPECT_EQ(view.status, c.status);
+        EXPECT_EQ(view.out, c.out);
+        EXPECT_EQ(view.err, c.err);
+        std::map<std::string, std::string> after;
+        for (const auto &entry : fs::directory_iterator(dir))
+            after[entry.path().filename().string()] = readFile(entry.path());
+        EXPECT_EQ(after, before) << "nothing written, nothing changed";
     }
 }
 
