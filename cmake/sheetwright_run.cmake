@@ -4,24 +4,42 @@
 # Copies the nine sheets into <dir>, removes what an earlier run wrote,
 # runs sheetwright there and writes <dir>/<name>, a header that declares
 # the eleven arrays.  sheetwright's exit status is always 0, so the step
-# fails when any array is missing afterwards, and, when STRICT, on any
-# message at all.  With SHEETVIEW it then draws <dir>/tileset.png, and
+# fails when any array is missing or not whole afterwards, or could not
+# be written, and, when STRICT, on any message at all.  With SHEETVIEW it then draws <dir>/tileset.png, and
 # every colour lost to a palette is shown with the sheet's source path.
 cmake_minimum_required(VERSION 3.21)
 include("${CMAKE_CURRENT_LIST_DIR}/sheetwright_files.cmake")
 
+file(REAL_PATH "${DIRECTORY}" real_directory)
+file(REAL_PATH "${IMAGES}" real_images)
+if(real_directory STREQUAL real_images)
+  message(FATAL_ERROR "sheetwright_add_tileset: OUTPUT_DIRECTORY ${DIRECTORY} is the images directory; "
+                      "the sheets would be overwritten. Choose another.")
+endif()
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # Each sheet in the one form sheetwright will take, NAME.bmp or else
-# NAME.png; one of neither form sheetwright reports missing.
+# NAME.png; one of neither form sheetwright reports missing.  The copies
+# of the last run go first, and only they: the step removes nothing that
+# it did not write.
+set(copies_list "${DIRECTORY}/.sheetwright-copies")
+if(EXISTS "${copies_list}")
+  file(STRINGS "${copies_list}" earlier_copies)
+  foreach(copy IN LISTS earlier_copies)
+    file(REMOVE "${DIRECTORY}/${copy}")
+  endforeach()
+endif()
+set(copies "")
 foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
-  file(REMOVE "${DIRECTORY}/${sheet}.bmp" "${DIRECTORY}/${sheet}.png")
   foreach(form bmp png)
     if(EXISTS "${IMAGES}/${sheet}.${form}")
       configure_file("${IMAGES}/${sheet}.${form}" "${DIRECTORY}/${sheet}.${form}" COPYONLY)
+      list(APPEND copies "${sheet}.${form}")
       break()
     endif()
   endforeach()
 endforeach()
+list(JOIN copies "\n" copies)
+file(WRITE "${copies_list}" "${copies}\n")
 # A failed run must not leave arrays that look up to date.
 foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
   file(REMOVE "${DIRECTORY}/${array}")
@@ -35,18 +53,35 @@ execute_process(
   OUTPUT_VARIABLE messages
   ERROR_VARIABLE messages)
 
+# Every array must be there and whole: a file that could not be written
+# (a full disk, no memory) fails the step whether STRICT or not, and so
+# does one that does not end as sheetwright ends every array.
 set(missing "")
 foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
-  if(NOT EXISTS "${DIRECTORY}/${array}")
+  set(path "${DIRECTORY}/${array}")
+  set(whole OFF)
+  if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+    file(SIZE "${path}" size)
+    if(size GREATER 3)
+      math(EXPR last "${size} - 3")
+      file(READ "${path}" tail OFFSET ${last} HEX)
+      if(tail STREQUAL "7d3b0a")   # "};\n"
+        set(whole ON)
+      endif()
+    endif()
+  endif()
+  if(NOT whole)
     list(APPEND missing "${array}")
   endif()
 endforeach()
-if(missing OR NOT status EQUAL 0)
+if(missing OR NOT status EQUAL 0 OR messages MATCHES "Failure to write to|Not enough memory")
   foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
-    file(REMOVE "${DIRECTORY}/${array}")
+    if(NOT IS_DIRECTORY "${DIRECTORY}/${array}")
+      file(REMOVE "${DIRECTORY}/${array}")
+    endif()
   endforeach()
   list(JOIN missing ", " missing)
-  message(FATAL_ERROR "sheetwright wrote no tile set from ${IMAGES} (missing: ${missing}):\n${messages}")
+  message(FATAL_ERROR "sheetwright wrote no tile set from ${IMAGES} (missing or not whole: ${missing}):\n${messages}")
 endif()
 # sheetview's lines on lost colours begin "NAME.bmp: colour" (or .png):
 # shown at the start of a line, with the sheet's source path.

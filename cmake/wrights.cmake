@@ -71,6 +71,14 @@ function(sheetwright_add_tileset target images)
     set(arg_OUTPUT_DIRECTORY tileset)
   endif()
   get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  # The step copies the sheets into its directory and writes the arrays
+  # there: were it the images directory, it would write over the art.
+  file(REAL_PATH "${dir}" real_dir)
+  file(REAL_PATH "${images}" real_images)
+  if(real_dir STREQUAL real_images)
+    message(FATAL_ERROR "sheetwright_add_tileset: OUTPUT_DIRECTORY ${dir} is the images directory; "
+                        "the sheets would be overwritten. Choose another.")
+  endif()
   if(NOT arg_HEADER)
     set(arg_HEADER tileset.h)
   endif()

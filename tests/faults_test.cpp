@@ -60,7 +60,7 @@ class Faults : public TempDirTest
         if (!fault.empty())
             preload = fault + "=" + std::to_string(n) + " WRIGHTS_FAIL_MARK=mark LD_PRELOAD='" FAULTS_LIBRARY "' ";
         OUTCOME outcome;
-        outcome.run = runIn(dir, preload + "'" + program + "'", arguments, false);
+        outcome.run = runIn(dir, "'" + program + "'", arguments, false, preload);
         outcome.files = outputs(dir, isInput);
         return outcome;
     }

@@ -134,14 +134,22 @@ class TempDirTest : public ::testing::Test
         return runIn(dir, program, arguments, true);
     }
 
-    // The same in `where`, and with no wrapper unless `wrappable`.
-    RUN runIn(const fs::path &where, const std::string &program, const std::string &arguments,
-              bool wrappable) const
+    // The same with the shell's limit on the size of a file written, in
+    // blocks of 512 bytes: a write past it fails as on a full disk.
+    RUN runWithFileLimit(const std::string &program, const std::string &arguments, int blocks) const
+    {
+        return runIn(dir, program, arguments, true, "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; ");
+    }
+
+    // The same in `where`, and with no wrapper unless `wrappable`; `first`
+    // is shell text that runs first (a limit, or variables for the program).
+    RUN runIn(const fs::path &where, const std::string &program, const std::string &arguments, bool wrappable,
+              const std::string &first = "") const
     {
         const char *wrapper = std::getenv("WRIGHTS_WRAPPER");
         std::string name = fs::path(program).stem().string();
         bool wrapped = wrappable && wrapper && (name == "lorewright" || name == "sheetwright" || name == "sheetview");
-        std::string command = "cd '" + where.string() + "' && " + (wrapped ? std::string(wrapper) + " " : "") +
+        std::string command = "cd '" + where.string() + "' && " + first + (wrapped ? std::string(wrapper) + " " : "") +
                               program + " " + arguments + " >.stdout 2>.stderr </dev/null";
         int status = std::system(command.c_str());
         RUN result;

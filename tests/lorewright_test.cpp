@@ -3,6 +3,8 @@
 
 #include "harness.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <thread>
@@ -688,26 +690,56 @@ TEST_F(Lorewright, ReportsAnOutputItCannotOpen)
     EXPECT_EQ(run.err, "Unable to open both.cpp for writing.\n");
 }
 
-TEST_F(Lorewright, ReportsAWriteThatFails)
+// An output that is not written whole is removed, when it is a file of
+// its own; a link, to a full device say, stays as it was.  The output
+// written whole stays.
+TEST_F(Lorewright, ReportsAWriteThatFailsAndLeavesNothingHalfWritten)
 {
-    put("lore.txt", "B::K - N\n    text\n");
-    fs::create_symlink("/dev/full", dir / "lore.cpp");
-    RUN run = this->run("./lorewright", "lore.txt");
-    EXPECT_EQ(run.status, 254);
-    EXPECT_EQ(run.err, "Unable to write lore.cpp.\n");
+    std::string lore = "B::K - N\n";
+    for (int line = 0; line < 1000; line++)
+        lore += "    A line of lore that runs on, long enough to be joined.\n";
+    put("lore.txt", lore);
+    ASSERT_EQ(run("./lorewright", "lore.txt").status, 0);
+    const std::string source = file("lore.cpp"), header = file("lore.h");
+    ASSERT_GT(source.size(), 32768u);
 
-    fs::remove(dir / "lore.cpp");
-    fs::remove(dir / "lore.h");
-    fs::create_symlink("/dev/full", dir / "lore.h");
-    run = this->run("./lorewright", "lore.txt");
-    EXPECT_EQ(run.status, 253);
-    EXPECT_EQ(run.err, "Unable to write lore.h.\n");
-
-    fs::remove(dir / "lore.cpp");
-    fs::create_symlink("/dev/full", dir / "lore.cpp");
-    run = this->run("./lorewright", "lore.txt");
-    EXPECT_EQ(run.status, 254) << "the source output's failure is told first";
-    EXPECT_EQ(run.err, "Unable to write lore.cpp.\n");
+    const struct
+    {
+        const char *what;
+        std::vector<const char *> full;   // outputs that are links to /dev/full
+        bool limited;                     // files past 32 KiB cannot be written
+        int status;
+        std::string err;
+    } cases[] = {
+        {"the source on a full device", {"lore.cpp"}, false, 254, "Unable to write lore.cpp.\n"},
+        {"the header on a full device", {"lore.h"}, false, 253, "Unable to write lore.h.\n"},
+        {"both on a full device: the source is told", {"lore.cpp", "lore.h"}, false, 254,
+         "Unable to write lore.cpp.\n"},
+        {"the source past the disk's room", {}, true, 254, "Unable to write lore.cpp.\n"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.limited && testingWindowsBuild())
+            continue;   // the limit is the shell's, not Wine's
+        fs::remove(dir / "lore.cpp");
+        fs::remove(dir / "lore.h");
+        for (const char *output : c.full)
+            fs::create_symlink("/dev/full", dir / output);
+        RUN run = c.limited ? runWithFileLimit("./lorewright", "lore.txt", 64) : this->run("./lorewright", "lore.txt");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        for (const auto &[name, whole] : {std::pair<const char *, std::string>{"lore.cpp", source}, {"lore.h", header}})
+        {
+            const bool link = std::find(c.full.begin(), c.full.end(), std::string(name)) != c.full.end();
+            if (link)
+                EXPECT_TRUE(fs::is_symlink(dir / name)) << name << " is left alone";
+            else if (run.err.find(name) != std::string::npos)
+                EXPECT_FALSE(has(name)) << name << " is removed";
+            else
+                EXPECT_EQ(file(name), whole) << name << " is written whole";
+        }
+    }
 }
 
 TEST_F(Lorewright, KeepsValidEntriesAroundMalformedLines)

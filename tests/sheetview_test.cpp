@@ -277,6 +277,15 @@ TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
     }
 }
 
+TEST_F(Sheetview, LeavesNoHalfWrittenPictureOnAFullDisk)
+{
+    writeSheets(fitting);
+    RUN view = runWithFileLimit(SHEETVIEW, "", 64);   // 32 KiB
+    EXPECT_EQ(view.status, 1);
+    EXPECT_EQ(view.out, "Failure to write to tileset.png\n");
+    EXPECT_FALSE(has("tileset.png"));
+}
+
 // The picture is never written over what the conversion reads, however
 // it is named, and a command line that does not name a picture writes
 // nothing.

@@ -353,6 +353,30 @@ TEST_F(Sheetwright, GoesOnPastAFileItCannotWrite)
         EXPECT_TRUE(has(name)) << name;
 }
 
+// A disk that fills up: each array that does not fit is told and removed,
+// so none is left cut off; those that fit are written whole.
+TEST_F(Sheetwright, LeavesNoArrayHalfWrittenOnAFullDisk)
+{
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "the limit on a file's size is the shell's, not Wine's";
+    writeImages();
+    ASSERT_EQ(convert().out, "");
+    const std::string master = file("master.pal.c"), sprite = file("sprite.pal.c");
+    RUN run = runWithFileLimit(SHEETWRIGHT, "", 8);   // 4 KiB: a palette fits, no tile set does
+    EXPECT_EQ(run.status, 0);
+    std::string told;
+    for (const char *array : {"dungeon16_16.c", "mini16_16.c", "minif16_16.c", "alphabet_classic_8.c",
+                              "alphabet_brass_8.c", "alphabet_shadow_8.c", "alphabet_light_8.c", "alphabet_heavy_8.c",
+                              "sprite16_16.c"})
+    {
+        told += std::string("Failure to write to ") + array + "\n";
+        EXPECT_FALSE(has(array)) << array;
+    }
+    EXPECT_EQ(run.out, told);
+    EXPECT_EQ(file("master.pal.c"), master);
+    EXPECT_EQ(file("sprite.pal.c"), sprite);
+}
+
 TEST_F(Sheetwright, ReportsAnOutputInADirectoryThatDoesNotExist)
 {
     writeImages();
