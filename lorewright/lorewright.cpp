@@ -140,8 +140,9 @@ static const char *store_copy(const char *text, size_t length)
 
 struct INPUT
 {
-    size_t next;   // where the next line begins in glb_store.input
-    bool   failed; // a read found nothing left: reading is over
+    size_t next;     // where the next line begins in glb_store.input
+    bool   failed;   // a read found nothing left: reading is over
+    size_t number;   // the number of the line last read, from 1
 };
 
 static std::string tabless_input;      // a line with its tabs expanded, up to its terminator
@@ -232,7 +233,19 @@ static bool input_open(INPUT &in, const char *path)
     glb_store.input = text;
     glb_store.inputsize = have;
     glb_store.kept = text;
+    // A UTF-8 byte-order mark, which some editors save unseen, opens no
+    // line: the first line begins after it.
+    if (have >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+        in.next = 3;
     return true;
+}
+
+// True for text saved as UTF-16, which starts with its byte-order mark:
+// read as bytes, every line of it would be malformed.
+static bool input_isUtf16()
+{
+    const unsigned char *text = reinterpret_cast<const unsigned char *>(glb_store.input);
+    return glb_store.inputsize >= 2 && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF));
 }
 
 // Expand every tab of the line to the next multiple of 8 columns, into
@@ -319,6 +332,7 @@ static inline const char *input_getline(INPUT &in)
     size_t length = scanLine(line, glb_store.inputsize - in.next, unusual);
     line[length] = 0;
     in.next += length + 1;
+    in.number++;
     glb_linestart = line;
     glb_lineend = line + length;
     // A CR LF line end, or a CR that ends the file, is a line end too.
@@ -803,6 +817,13 @@ static bool isIndented(const char *line)
     return line[0] == ' ' && line[1] == ' ' && line[2] == ' ' && line[3] == ' ';
 }
 
+static void trimSpaces(std::string &text)
+{
+    const size_t last = text.find_last_not_of(' ');
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    text.erase(0, text.find_first_not_of(' '));
+}
+
 // False for a malformed line: no "::", or nothing but a hyphen after it.
 static bool parseTitleLine(const char *line, TITLE &title)
 {
@@ -823,6 +844,10 @@ static bool parseTitleLine(const char *line, TITLE &title)
         if (hyphen != std::string::npos)
             title.key.erase(hyphen - 1);
     }
+    // Spaces around either (a column-aligned title, a space before the
+    // line's end) are no part of a name.
+    trimSpaces(title.book);
+    trimSpaces(title.key);
     const char *dash = strstr(rest, " - ");
     title.name = dash ? dash + 3 : "";
     return true;
@@ -866,6 +891,57 @@ static void parseBody(INPUT &in, ENTRY &entry)
     entry.closeParagraph();
 }
 
+// With --source, problems are told as NAME:LINE: lines that an editor or
+// CI jumps to, and the names that would not compile are told too.
+static const char *glb_sourcename = nullptr;
+// Each key's line, to tell a key given twice.
+static std::unordered_map<std::string, size_t> glb_keylines;
+
+static const char MALFORMED[] = "%s:%zu: malformed title line: %s\n";
+static const char BOOK_NOT_IDENTIFIER[] = "%s:%zu: book %s is not a C identifier\n";
+static const char KEY_NOT_IDENTIFIER[] = "%s:%zu: key %s is not a C identifier\n";
+static const char DUPLICATE_KEY[] = "%s:%zu: duplicate key %s, first at line %zu\n";
+
+static void reportMalformed(const INPUT &in, const char *line)
+{
+    if (glb_sourcename)
+        fprintf(stderr, MALFORMED, glb_sourcename, in.number, line);
+    else
+    {
+        // No line end after the line: the next report continues it.
+        fputs("Improper formatted line:\n", stderr);
+        fputs(line, stderr);
+    }
+}
+
+// What a compiler takes as an identifier: ASCII letters, digits and "_",
+// not a digit first, and bytes from 0x80 up, as UTF-8 letters are.
+static bool isIdentifier(const std::string &name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (unsigned char c : name)
+    {
+        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z', digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_' && c < 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The checks the compiler would otherwise make far from the title line:
+// the book's name at its first title line, the key, and a key given again.
+static void checkTitle(const INPUT &in, const BOOK &book, const TITLE &title)
+{
+    if (!book.entries && !isIdentifier(title.book))
+        fprintf(stderr, BOOK_NOT_IDENTIFIER, glb_sourcename, in.number, title.book.c_str());
+    if (!isIdentifier(title.key))
+        fprintf(stderr, KEY_NOT_IDENTIFIER, glb_sourcename, in.number, title.key.c_str());
+    auto first = glb_keylines.emplace(title.key, in.number);
+    if (!first.second)
+        fprintf(stderr, DUPLICATE_KEY, glb_sourcename, in.number, title.key.c_str(), first.first->second);
+}
+
 static void parseEncyclopedia(INPUT &in)
 {
     TITLE title;
@@ -876,13 +952,14 @@ static void parseEncyclopedia(INPUT &in)
             continue;
         if (!parseTitleLine(line, title))
         {
-            // No line end after the line: the next report continues it.
-            fputs("Improper formatted line:\n", stderr);
-            fputs(line, stderr);
+            reportMalformed(in, line);
             continue;
         }
         ENTRY *entry = newEntry(line, title);
-        BOOK::getBook(title.book.c_str())->appendEntry(entry);
+        BOOK *book = BOOK::getBook(title.book.c_str());
+        if (glb_sourcename)
+            checkTitle(in, *book, title);
+        book->appendEntry(entry);
         parseBody(in, *entry);
     }
 }
@@ -953,26 +1030,39 @@ static const char HEADER_DECLARATIONS[] =
     "\n";
 
 // The bytes a string literal escapes, and their escapes.  A CR is escaped
-// too: a raw one would not compile.
-static const char QUOTED_SPECIALS[] = "\"\\\r";
+// too: a raw one would not compile.  A "?" is escaped only where it
+// would end a trigraph (see writeQuestionMark).
+static const char QUOTED_SPECIALS[] = "\"\\\r?";
 static const char *const QUOTED_ESCAPES[] = {"\\\"", "\\\\", "\\r"};
 
+// "??" and one of these is a trigraph, a single other character in the
+// C++ standards before 17 and in C: its second "?" is written "\?", which
+// is "?" in every standard.
+static const char TRIGRAPH_ENDS[] = "=/'()!<>-";
+
+static void writeQuestionMark(OUTPUT &out, const char *text, const char *at)
+{
+    const bool endsTrigraph = at > text && at[-1] == '?' && at[1] != 0 && strchr(TRIGRAPH_ENDS, at[1]);
+    output_text(out, endsTrigraph ? "\\?" : "?");
+}
+
 #ifdef LOREWRIGHT_SSE2
-// The bytes a string literal cannot take as they are: NULs, quotes,
-// backslashes and CRs, as a mask of 16 bits.
+// The bytes a string literal may not take as they are: NULs, quotes,
+// backslashes, CRs and question marks, as a mask of 16 bits.
 static inline unsigned quotedSpecials(__m128i bytes)
 {
     const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-    const __m128i cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+    const __m128i cr = _mm_set1_epi8('\r'), question = _mm_set1_epi8('?'), nul = _mm_setzero_si128();
     const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, nul)));
+                                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, question)),
+                                                      _mm_cmpeq_epi8(bytes, nul)));
     return unsigned(_mm_movemask_epi8(special));
 }
 #endif
 
 // Writes the bytes of `text` that a string literal takes as they are,
-// those before its NUL or its first quote, backslash or CR, and returns
-// how many.
+// those before its NUL or its first quote, backslash, CR or question
+// mark, and returns how many.
 static size_t writePlain(OUTPUT &out, const char *text)
 {
     size_t plain = 0;
@@ -1021,7 +1111,10 @@ static size_t writeQuotedText(OUTPUT &out, const char *text)
         at += writePlain(out, at);
         if (*at == 0)
             return size_t(at - text);
-        output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, *at) - QUOTED_SPECIALS]);
+        if (*at == '?')
+            writeQuestionMark(out, text, at);
+        else
+            output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, *at) - QUOTED_SPECIALS]);
         at++;
     }
 }
@@ -1087,6 +1180,10 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
         else
             text += writeTableLine(source, text, last) + 1;
     }
+    // An empty array is no C++ (nor accepted by every compiler): an entry
+    // without lines lists one null pointer, and its count stays 0.
+    if (count == 0)
+        output_text(source, "    0\n");
     output_text(source, "};\n\n");
 
     output_format(source, "const encyclopedia_entry glb_encyclopedia_entry_%s =\n{\n    %s,\n    ", key, key);
@@ -1145,6 +1242,7 @@ static const char USAGE[] =
     "\tlorewright encyclopedia.txt\n"
     "This will create encyclopedia.cpp and encyclopedia.h\n";
 static const char CANNOT_READ[] = "Unable to open %s for reading.\n";
+static const char IS_UTF16[] = "Unable to read %s: it is UTF-16 text; save it as UTF-8.\n";
 static const char CANNOT_OPEN[] = "Unable to open %s for writing.\n";
 static const char IS_THE_INPUT[] = "Unable to open %s for writing: it is the input.\n";
 static const char CANNOT_WRITE[] = "Unable to write %s.\n";
@@ -1184,6 +1282,8 @@ int main(int argc, char **argv)
         return -1;
     }
     const char *inputname = argv[1];
+    if (argc > 3 && strcmp(argv[2], "--source") == 0)
+        glb_sourcename = argv[3];
     std::string headername, sourcename;
     OUTPUT source = {}, header = {};
     // A refused allocation, anywhere in the run, ends it here.
@@ -1198,6 +1298,11 @@ int main(int argc, char **argv)
         if (!input_open(in, inputname))
         {
             fprintf(stderr, CANNOT_READ, inputname);
+            return -1;
+        }
+        if (input_isUtf16())
+        {
+            fprintf(stderr, IS_UTF16, inputname);
             return -1;
         }
         for (const std::string *output : {&sourcename, &headername})

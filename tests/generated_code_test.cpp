@@ -4,6 +4,8 @@
 
 #include "harness.h"
 
+#include <algorithm>
+
 namespace {
 
 class GeneratedCode : public TempDirTest
@@ -11,13 +13,13 @@ class GeneratedCode : public TempDirTest
   protected:
     // Generates encyclopedia.h/.cpp from `text`, builds the walker against
     // them and returns what it prints.
-    std::string walk(const std::string &text, const std::string &glbdef)
+    std::string walk(const std::string &text, const std::string &glbdef, const std::string &standard = "-std=c++17")
     {
         put("encyclopedia.txt", text);
         put("glbdef.h", glbdef);
         RUN generated = run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT), "encyclopedia.txt");
         EXPECT_EQ(generated.status, 0) << generated.err;
-        RUN built = run(CXX_COMPILER, std::string("-std=c++17 -Wall -Werror -I. -o walk encyclopedia.cpp ") + WALKER);
+        RUN built = run(CXX_COMPILER, standard + " -Wall -Werror -I. -o walk encyclopedia.cpp " + WALKER);
         EXPECT_EQ(built.status, 0) << built.err;
         RUN walked = run("./walk");
         EXPECT_EQ(walked.status, 0);
@@ -70,6 +72,35 @@ TEST_F(GeneratedCode, CompilesTheExampleWithEitherLineEnd)
     EXPECT_EQ(printed.rfind("book CREATURE: 4 entries\n  entry 100 Cave eel: 3 lines\n", 0), 0u) << printed;
     EXPECT_NE(printed.find("book LORE: 2 entries\n"), std::string::npos);
     EXPECT_EQ(walk(withCRLF(example), keys), printed);
+}
+
+// Trigraphs are read as other characters in C++11 and C++14 (and warned
+// of in C++17), and an empty array is refused by pedantic compilers: the
+// literals and the arrays must mean the same in every standard.
+TEST_F(GeneratedCode, MeansTheSameInEveryStandard)
+{
+    // "@" stands for "?" here, so that this file holds no trigraph itself.
+    auto marks = [](std::string text) {
+        std::replace(text.begin(), text.end(), '@', '?');
+        return text;
+    };
+    const std::string text = marks("TALK::SILENT - Nothing\n"
+                                   "TALK::WHAT - What@@!\n"
+                                   "    You did what@@!  Really@@=\n"
+                                   "    A path@@/\n"
+                                   "    @@@= @@@ @@ @ @@( @@) @@< @@> @@- @@'\n");
+    const std::string keys = "enum { TALK_SILENT = 1, TALK_WHAT = 2 };\n";
+    const std::string walked = marks("book TALK: 2 entries\n"
+                                     "  entry 1 Nothing: 0 lines\n"
+                                     "  entry 2 What@@!: 3 lines\n"
+                                     "    |You did what@@!  Really@@=|\n"
+                                     "    |A path@@/|\n"
+                                     "    |@@@= @@@ @@ @ @@( @@) @@< @@> @@- @@'|\n");
+    for (const char *standard : {"-std=c++11 -pedantic-errors", "-std=c++14 -pedantic-errors", "-std=c++17 -pedantic-errors"})
+    {
+        SCOPED_TRACE(standard);
+        EXPECT_EQ(walk(text, keys, standard), walked);
+    }
 }
 
 }   // namespace

@@ -162,6 +162,8 @@ std::string entryText(const std::string &key, const std::string &name, const std
     std::string text = "const char *glb_encyclopedia_entry_" + key + "_lines[] =\n{\n";
     for (size_t i = 0; i < lines.size(); i++)
         text += "    " + lines[i] + (i + 1 < lines.size() ? ",\n" : "\n");
+    if (lines.empty())
+        text += "    0\n";   // never an empty array
     text += "};\n\nconst encyclopedia_entry glb_encyclopedia_entry_" + key + " =\n{\n    " + key + ",\n    \"" +
             name + "\",\n    " + std::to_string(lines.size()) + ",\n    glb_encyclopedia_entry_" + key +
             "_lines\n};\n\n";
@@ -208,6 +210,94 @@ TEST_F(Lorewright, ParsesTheWorkedSourceAndReportsMalformedLines)
     EXPECT_NE(file("notes.h").find("#define NUM_ENCYCLOPEDIA_BOOKS 3\n"), std::string::npos);
 }
 
+// With --source NAME, each problem is one line that names the source and
+// the line's own number; without it, the reports are as they always were.
+TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
+{
+    const struct
+    {
+        const char *what;
+        std::string text;
+        std::string withSource;   // what --source lore.txt reports
+        std::string without;      // what the plain run reports
+    } cases[] = {
+        {"a comment inside an entry ends it; the body line after it is a bad line, though its text stands earlier",
+         "HERB::MINT - Mint\n    See the herbalist.\n\n    Cools a fevered brow.\n# TODO\n    See the herbalist.\n",
+         "lore.txt:6: malformed title line:     See the herbalist.\n",
+         "Improper formatted line:\n    See the herbalist."},
+        {"lines ending in a backslash, one of them bad",
+         "HERB::A - a\n    Ends in \\\nstray\\\nHERB:ODD - odd\\\n",
+         "lore.txt:3: malformed title line: stray\\\nlore.txt:4: malformed title line: HERB:ODD - odd\\\n",
+         "Improper formatted line:\nstray\\Improper formatted line:\nHERB:ODD - odd\\"},
+        {"tabs expanded, CR LF line ends, a line cut at a NUL",
+         "x\ty\r\n\r\nA B\r\nC\0D\n",
+         "lore.txt:1: malformed title line: x       y\nlore.txt:3: malformed title line: A B\n"
+         "lore.txt:4: malformed title line: C\n",
+         "Improper formatted line:\nx       yImproper formatted line:\nA BImproper formatted line:\nC"},
+        {"a byte-order mark opens the file unseen; line numbers are the file's",
+         "\xEF\xBB\xBF# Lore\nbad\n", "lore.txt:2: malformed title line: bad\n", "Improper formatted line:\nbad"},
+        {"a byte-order mark anywhere else is text", "# Lore\n\xEF\xBB\xBF# Lore\n",
+         "lore.txt:2: malformed title line: \xEF\xBB\xBF# Lore\n", "Improper formatted line:\n\xEF\xBB\xBF# Lore"},
+        {"names that would not compile, in input order, the book at its first title line",
+         "3HERBS::ROSE - Rose\n3HERBS::MINT - Mint\nHERB::BAY LEAF - Bay\nHERB::MINT - Mint\n"
+         "HERB::SAGE\nHERB::MINT   - Mint again\nH\xC3\x89RB::\xC3\x89PI - \xC3\x89pi\n",
+         "lore.txt:1: book 3HERBS is not a C identifier\n"
+         "lore.txt:1: key 3HERBS_ROSE is not a C identifier\n"
+         "lore.txt:2: key 3HERBS_MINT is not a C identifier\n"
+         "lore.txt:3: key HERB_BAY LEAF is not a C identifier\n"
+         "lore.txt:6: duplicate key HERB_MINT, first at line 4\n",
+         ""},
+        {"a book with a space, an empty book, a key with a dot", "MY HERBS::ROSE - Rose\n::X\nB::K.1 \n",
+         "lore.txt:1: book MY HERBS is not a C identifier\nlore.txt:1: key MY HERBS_ROSE is not a C identifier\n"
+         "lore.txt:2: book  is not a C identifier\nlore.txt:3: key B_K.1 is not a C identifier\n",
+         ""},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        put("lore.txt", c.text);
+        RUN run = this->run("./lorewright", "lore.txt --source lore.txt");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.withSource);
+        const std::string source = file("lore.cpp");
+        run = this->run("./lorewright", "lore.txt");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.without);
+        EXPECT_EQ(file("lore.cpp"), source) << "--source changes what is reported, not what is written";
+    }
+    // The name is used as given, a path of the build's, say.
+    put("lore.txt", "bad\n");
+    EXPECT_EQ(run("./lorewright", "lore.txt --source 'art/lore one.txt'").err,
+              "art/lore one.txt:1: malformed title line: bad\n");
+    EXPECT_EQ(run("./lorewright", "lore.txt --sauce x").err, "Improper formatted line:\nbad")
+        << "the second argument is otherwise ignored";
+}
+
+// Text saved as UTF-16 is refused whole, before any output is opened.
+TEST_F(Lorewright, RefusesUtf16Text)
+{
+    for (const char *mark : {"\xFF\xFE", "\xFE\xFF"})
+    {
+        put("lore.txt", std::string(mark) + std::string("H\0E\0R\0B\0:\0:\0A\0\n\0", 16));
+        RUN run = this->run("./lorewright", "lore.txt");
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.err, "Unable to read lore.txt: it is UTF-16 text; save it as UTF-8.\n");
+        EXPECT_FALSE(has("lore.cpp"));
+        EXPECT_FALSE(has("lore.h"));
+    }
+}
+
+// A "?" that would end a trigraph is escaped, and only such a one.
+TEST_F(Lorewright, EscapesTheSecondMarkOfEveryTrigraph)
+{
+    const std::string Q = "?";
+    const std::vector<std::string> lines = firstEntryLines("B::K - N" + Q + Q + "=\n    A" + Q + Q + "!\n\n    " + Q +
+                                                           Q + Q + "/ " + Q + Q + " " + Q + Q + "x " + Q + "\n");
+    EXPECT_EQ(lines, (std::vector<std::string>{"\"A" + Q + "\\" + Q + "!\"", "\"\"",
+                                                "\"" + Q + Q + "\\" + Q + "/ " + Q + Q + " " + Q + Q + "x " + Q + "\""}));
+    EXPECT_NE(file("notes.cpp").find("\"N" + Q + "\\" + Q + "=\""), std::string::npos) << "names too";
+}
+
 struct TitleCase
 {
     const char *line;
@@ -222,13 +312,20 @@ TEST_F(Lorewright, SplitsTitleLinesIntoBookKeyAndName)
         {"MOB::RAT - Giant rat", "MOB", "MOB_RAT", "Giant rat"},
         {"MOB::RAT - A - B", "MOB", "MOB_RAT", "A - B"},
         {"MOB::RAT -  Rat ", "MOB", "MOB_RAT", " Rat "},
-        {"MOB::RAT  - Rat", "MOB", "MOB_RAT ", "Rat"},
+        // Spaces around the book or the key are no part of them.
+        {"MOB::RAT  - Rat", "MOB", "MOB_RAT", "Rat"},
+        {"HERB::MINT     - Mint", "HERB", "HERB_MINT", "Mint"},
+        {"HERB::MINT\t- Mint", "HERB", "HERB_MINT", "Mint"},
+        {"HERB::DILL ", "HERB", "HERB_DILL", ""},
+        {"  HERB::B - b", "HERB", "HERB_B", "b"},
+        {"HERB ::B - b", "HERB", "HERB _B", "b"},   // within the key, a space stays
+        {"HERB-LORE::FENNEL", "HERB-LORE", "HER", ""},   // the first hyphen cuts the key
         {"MOB::RAT-X - Giant rat", "MOB", "MOB_RA", "Giant rat"},
         {"MOB:: - Rat", "MOB", "MOB_", "Rat"},
         {"::X - Y", "", "_X", "Y"},
         {"MOB:::RAT - Rat", "MOB", "MOB_:RAT", "Rat"},
         {"MOB::RAT - ", "MOB", "MOB_RAT", ""},
-        {"    MOB::RAT - Rat", "    MOB", "    MOB_RAT", "Rat"},
+        {"    MOB::RAT - Rat", "MOB", "MOB_RAT", "Rat"},
         {"-X::RAT - Rat", "-X", "-X_RAT - Rat", "Rat"},
         {"MOB::RAT", "MOB", "MOB_RAT", ""},     // no " - ": an empty name
         {"MOB::RAT -", "MOB", "MOB_RAT", ""},   // cut before the hyphen, no name
