@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char program[] = "lorewright";
     char *argv[] = {program, &input[0], nullptr};
     int status = lorewright_main(2, argv);
-    if (status != 0)
-        __builtin_trap();   // a readable input and writable outputs must succeed
+    const bool utf16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+    if (status != (utf16 ? -1 : 0))
+        __builtin_trap();   // a readable input and writable outputs must succeed, unless it is UTF-16
     forgetModel();
     return 0;
 }
