@@ -212,7 +212,7 @@ static const uint32_t OS2_HEADER = 12;
 
 static const char NOT_A_BITMAP[] = "%s does not look like a bitmap!\n";
 static const char UNSUPPORTED_HEADER[] = "%s has an unsupported BMP header.\n";
-static const char UNSUPPORTED_DEPTH[] = "Cannot support %d bit bmp.\nOnly 24 or 8 bit supported.\n";
+static const char UNSUPPORTED_DEPTH[] = "%s: Cannot support %d bit bmp.\nOnly 24 or 8 bit supported.\n";
 static const char COMPRESSED[] = "%s is compressed, only uncompressed or RLE8 bmp supported.\n";
 static const char CORRUPT[] = "%s has corrupt compressed data.\n";
 
@@ -450,7 +450,7 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
         return refuse(problem, filename, said);
     if (header.bits != 8 && header.bits != 24)
     {
-        load_say(said, UNSUPPORTED_DEPTH, header.bits);
+        load_say(said, UNSUPPORTED_DEPTH, filename, header.bits);
         return nullptr;
     }
     const bool rle8 = header.compression == COMPRESSION_RLE8 && header.bits == 8;
@@ -645,11 +645,13 @@ void palette_reset(short *colourmap, PALETTE &palette, const unsigned short *res
         colourmap[reserved[i] & 0x7FFF] = static_cast<short>(i);
     }
     palette.next = reservedcount;
+    palette.full = false;
     palette.lost = 0;
 }
 
 // First come, first served.  Once the palette is full every new colour
-// shares index 255 and is counted as lost, the one that took it included.
+// shares index 255, and entry 255 holds the last of them: each one after
+// the first to reach it makes one more colour drawn as another, lost.
 void palette_addColour(short *colourmap, PALETTE &palette, unsigned short colour)
 {
     short &index = colourmap[colour & 0x7FFF];
@@ -660,16 +662,22 @@ void palette_addColour(short *colourmap, PALETTE &palette, unsigned short colour
     if (palette.next + 1 <= 255)
         palette.next++;
     else
-        palette.lost++;
+    {
+        if (palette.full)
+            palette.lost++;
+        palette.full = true;
+    }
 }
 
-// Key green marks transparency: its palette entry reads 0.
+// Key green marks transparency: its palette entry reads 0.  Every entry
+// handed out is looked at, 255 too once it has been.
 void palette_finish(PALETTE &palette, const char *lostmessage)
 {
     if (palette.lost != 0 && lostmessage)
         printf(lostmessage, palette.lost);
     palette.transparent = -1;
-    for (int j = 0; j < palette.next; j++)
+    const int handedout = palette.full ? 256 : palette.next;
+    for (int j = 0; j < handedout; j++)
         if (palette.colours[j] == KEY_GREEN)
         {
             palette.colours[j] = 0;
@@ -772,6 +780,8 @@ const PALETTEPASSES PALETTE_PASSES[2] = {{MASTER_PASSES, sizeof MASTER_PASSES / 
                                          {SPRITE_PASSES, sizeof SPRITE_PASSES / sizeof SPRITE_PASSES[0]}};
 
 static const char FAILED_TO_LOAD[] = "Failed to load %s\n";
+static const char WRONG_SIZE[] = "%s incorrect size, must be %dx%d\n";
+static const char FOUND_SIZE[] = "  %s is %dx%d\n";
 static const char *const LOST_COLOURS[2] = {"%d colours lost in truncation to 256 palette.\n",
                                             "%d colours lost in truncation to 256 palette in sprites.\n"};
 static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
@@ -862,13 +872,13 @@ static GROUP groupOf(int sheet)
     return sheet <= ALPHABET_HEAVY ? ALPHABETS : sheet == DUNGEON16 ? DUNGEON : sheet == SPRITE16 ? SPRITES : MINI;
 }
 
-// The nine images load side by side; then, in load order, each one's
-// reader messages are told and its size joins its group.  Alphabets are
+// The nine images load side by side, each with its own size; then, in
+// load order, each one's reader messages are told and its size joins its
+// group.  Alphabets are
 // reported as they come, the other four after all of them.
 static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT])
 {
     std::string said[SHEET_COUNT];
-    int widths[SHEET_COUNT] = {}, heights[SHEET_COUNT] = {};
     uint64_t bytes = 0;
     for (int i = 0; i < SHEET_COUNT; i++)
     {
@@ -879,7 +889,7 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT])
     }
     bool enough[SHEET_COUNT] = {};
     runJobs(SHEET_COUNT, bytes, [&](size_t i) {
-        enough[i] = enoughMemory([&] { set.pixels[i] = loadSheet(set.files[i], widths[i], heights[i], said[i]); });
+        enough[i] = enoughMemory([&] { set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i]); });
     });
 
     bool loaded = true;
@@ -887,7 +897,7 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT])
     {
         load_tell(said[i], enough[i], set.files[i].c_str());
         if (set.pixels[i])
-            addToGroup(groups[groupOf(i)], widths[i], heights[i]);
+            addToGroup(groups[groupOf(i)], set.width[i], set.height[i]);
         else if (i <= ALPHABET_HEAVY)
             printf(FAILED_TO_LOAD, set.files[i].c_str());
         loaded = loaded && set.pixels[i];
@@ -898,29 +908,46 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT])
     return loaded;
 }
 
-// Every check is made, so every wrong size is told.  A group is checked
-// only when the sheet that names it loaded.
+// The alphabets' size line names them as alphabet_*.png when every one
+// that loaded is a PNG; any other line names its sheet's own file.
+static std::string groupFile(const TILESET &set, int named, GROUP group)
+{
+    if (group != ALPHABETS)
+        return set.files[named];
+    bool allPng = true;
+    for (int i = ALPHABET_CLASSIC; i <= ALPHABET_HEAVY; i++)
+        allPng = allPng && (!set.pixels[i] || isPng(set.files[i]));
+    return allPng ? "alphabet_*.png" : "alphabet_*.bmp";
+}
+
+// Every check is made, so every wrong size is told, each followed by the
+// size of every sheet of its group that loaded.  A group is checked only
+// when the sheet that names it loaded.
 static bool checkSizes(const TILESET &set, const SIZEGROUP groups[GROUP_COUNT])
 {
     const struct
     {
-        bool loaded;
+        int named;   // the sheet whose file names the group
         GROUP group;
         int width, minheight;
-        const char *message;
     } checks[] = {
-        {groups[ALPHABETS].loaded, ALPHABETS, 80, 88, "alphabet_*.bmp incorrect size, must be 80x88"},
-        {set.pixels[DUNGEON16] != nullptr, DUNGEON, 384, 192, "dungeon16.bmp incorrect size, must be 384x192"},
-        {set.pixels[MINI16] != nullptr, MINI, 384, 64, "mini16.bmp incorrect size, must be 384x64"},
-        {set.pixels[SPRITE16] != nullptr, SPRITES, 384, 32, "sprite16.bmp incorrect size, must be 384x32"},
+        {ALPHABET_CLASSIC, ALPHABETS, 80, 88},
+        {DUNGEON16, DUNGEON, 384, 192},
+        {MINI16, MINI, 384, 64},
+        {SPRITE16, SPRITES, 384, 32},
     };
     bool accepted = true;
     for (const auto &check : checks)
-        if (check.loaded && !sizeAccepted(groups[check.group], check.width, check.minheight))
-        {
-            printf("%s\n", check.message);
-            accepted = false;
-        }
+    {
+        const bool loaded = check.group == ALPHABETS ? groups[ALPHABETS].loaded : set.pixels[check.named] != nullptr;
+        if (!loaded || sizeAccepted(groups[check.group], check.width, check.minheight))
+            continue;
+        printf(WRONG_SIZE, groupFile(set, check.named, check.group).c_str(), check.width, check.minheight);
+        for (int i = 0; i < SHEET_COUNT; i++)
+            if (groupOf(i) == check.group && set.pixels[i])
+                printf(FOUND_SIZE, set.files[i].c_str(), set.width[i], set.height[i]);
+        accepted = false;
+    }
     return accepted;
 }
 
@@ -980,6 +1007,19 @@ static void cutSideBySide(TILESET &set)
 }
 
 static const char NO_MEMORY_TO_CONVERT[] = "Not enough memory to convert the tile sheets.\n";
+static const char PARTIAL_BAND[] = "%s: rows %d to %d are not a whole band of %d rows; they are left out of the tiles.\n";
+
+// Rows below the last whole band are cut into no tile: each sheet that
+// has them is told, in load order.
+static void tellPartialBands(const TILESET &set)
+{
+    for (int i = 0; i < SHEET_COUNT; i++)
+    {
+        const int cell = SHEETS[i].cell, whole = int(wholeBands(set.width[i], set.height[i], cell)) * cell;
+        if (whole < set.height[i])
+            printf(PARTIAL_BAND, set.files[i].c_str(), whole, set.height[i] - 1, cell);
+    }
+}
 
 // Loading tells which sheet memory ran short for; what runs out of it
 // anywhere else is told as the conversion's.
@@ -993,11 +1033,7 @@ bool tileset_convert(TILESET &set)
         sized = checkSizes(set, groups);
         if (!loaded || !sized)
             return;
-        for (int i = 0; i < SHEET_COUNT; i++)
-        {
-            set.width[i] = groups[groupOf(i)].width;
-            set.height[i] = groups[groupOf(i)].height;
-        }
+        tellPartialBands(set);
         buildPalette(set, MASTER, MASTER_RESERVED, 4);
         buildPalette(set, SPRITE, SPRITE_RESERVED, 1);
         cutSideBySide(set);

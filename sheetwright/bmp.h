@@ -38,7 +38,8 @@ struct PALETTE
 {
     unsigned short colours[256];
     int next;          // the index the next new colour gets; never above 255
-    int lost;          // new colours that found no index of their own
+    bool full;         // index 255 has been handed out
+    int lost;          // colours drawn as another: all but the last to reach index 255
     int transparent;   // the index whose key green palette_finish cleared, or -1
 };
 
@@ -108,7 +109,7 @@ struct TILESET
 {
     std::string files[SHEET_COUNT];        // the file each sheet was read from
     unsigned short *pixels[SHEET_COUNT];   // as loaded, top row first
-    int width[SHEET_COUNT];                // each sheet's size: its group's
+    int width[SHEET_COUNT];                // each sheet's size, the same in its group once converted
     int height[SHEET_COUNT];
     PALETTE palettes[2];                   // MASTER, SPRITE
     short *colourmaps[2];                  // every colour's index in each palette

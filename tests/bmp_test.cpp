@@ -232,9 +232,9 @@ TEST_F(BmpLoad, RefusesFilesItCannotReadWithTheirReason)
         {"B and another byte", "BX" + good.substr(2), "%s does not look like a bitmap!\n"},
         {"another byte and M", "XM" + good.substr(2), "%s does not look like a bitmap!\n"},
         {"a header cut short", good.substr(0, 53), "%s is truncated.\n"},
-        {"32 bits", withField(good, 28, 32, 2), "Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
-        {"4 bits", withField(good, 28, 4, 2), "Cannot support 4 bit bmp.\nOnly 24 or 8 bit supported.\n"},
-        {"a negative depth", withField(good, 28, 0xFFF0, 2), "Cannot support -16 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"32 bits", withField(good, 28, 32, 2), "%s: Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"4 bits", withField(good, 28, 4, 2), "%s: Cannot support 4 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"a negative depth", withField(good, 28, 0xFFF0, 2), "%s: Cannot support -16 bit bmp.\nOnly 24 or 8 bit supported.\n"},
         {"a header size of 0", withField(good, 14, 0), "%s has an unsupported BMP header.\n"},
         {"a header size of 11", withField(good, 14, 11), "%s has an unsupported BMP header.\n"},
         {"a header size of 13", withField(good, 14, 13), "%s has an unsupported BMP header.\n"},
@@ -305,7 +305,7 @@ TEST_F(BmpLoad, ReadsOs2Headers)
     const Refusal refusals[] = {
         {"OS/2 1.x cut inside its header", os2.bytes().substr(0, 25), "%s is truncated.\n"},
         {"OS/2 2.x cut inside its header", withField(reference.bytes(), 14, 20).substr(0, 33), "%s is truncated.\n"},
-        {"OS/2 1.x at 32 bits", withField(os2.bytes(), 24, 32, 2), "Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"OS/2 1.x at 32 bits", withField(os2.bytes(), 24, 32, 2), "%s: Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
         {"OS/2 1.x table cut short", os2Full.bytes().substr(0, 26 + 3 * 100), "%s is truncated.\n"},
     };
     for (const Refusal &c : refusals)
@@ -549,7 +549,7 @@ TEST_F(Palette, HandsOutIndicesFirstComeAndFoldsTheOverflowIntoTheLast)
     {
         int distinct;   // reserved colours included
         int lost;
-    } cases[] = {{255, 0}, {256, 1}, {300, 45}};
+    } cases[] = {{255, 0}, {256, 0}, {257, 1}, {300, 44}};   // only colours drawn as another are lost
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.distinct);
@@ -580,13 +580,27 @@ TEST_F(Palette, ClearsKeyGreenInThePaletteOnly)
     EXPECT_EQ(colourmap[0x03E0], 4);
     EXPECT_EQ(palette.colours[5], 0x1000);
 
-    // Key green that takes index 255 last is never cleared.
+    // Key green that takes index 255 last is cleared there too, alone or
+    // after other colours that shared it; one that gave it up is not.
+    for (int before : {0, 3})
+    {
+        SCOPED_TRACE(before);
+        palette_reset(colourmap.get(), palette, master, 4);
+        for (int i = 0; i < 251 + before; i++)
+            palette_addColour(colourmap.get(), palette, static_cast<unsigned short>(0x2000 + i));
+        palette_addColour(colourmap.get(), palette, 0x03E0);
+        printedBy([&] { palette_finish(palette, "%d\n"); });
+        EXPECT_EQ(palette.colours[255], 0);
+        EXPECT_EQ(palette.transparent, 255);
+    }
     palette_reset(colourmap.get(), palette, master, 4);
     for (int i = 0; i < 251; i++)
         palette_addColour(colourmap.get(), palette, static_cast<unsigned short>(0x2000 + i));
     palette_addColour(colourmap.get(), palette, 0x03E0);
+    palette_addColour(colourmap.get(), palette, 0x1234);
     printedBy([&] { palette_finish(palette, "%d\n"); });
-    EXPECT_EQ(palette.colours[255], 0x03E0);
+    EXPECT_EQ(palette.colours[255], 0x1234);
+    EXPECT_EQ(palette.transparent, -1);
 }
 
 TEST_F(Palette, GivesTheSpritePaletteOnlyBlack)

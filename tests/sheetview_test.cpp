@@ -230,14 +230,14 @@ TEST_F(Sheetview, TellsEachLostColourWhereItIsFirstMet)
                   holder + "minif16.bmp: colour " + hex(C(252)) + " " + channels(C(252)) +
                   " first at (20, 5), 1 pixel in all" + holder + "dungeon16.bmp: colour " + hex(C(253)) + " " +
                   channels(C(253)) + " first at (30, 7), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
-                  "3 colours lost in truncation to 256 palette.\n" + "sprite16.bmp: colour " + hex(S(254)) + " " +
+                  "2 colours lost in truncation to 256 palette.\n" + "sprite16.bmp: colour " + hex(S(254)) + " " +
                   channels(S(254)) + " first at (254, 0), 1 pixel in all" + spriteHolder + "sprite16.bmp: colour " +
                   hex(S(255)) + " " + channels(S(255)) +
                   " first at (255, 0), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
-                  "2 colours lost in truncation to 256 palette in sprites.\n");
+                  "1 colours lost in truncation to 256 palette in sprites.\n");
     // The same totals as sheetwright's.
-    EXPECT_EQ(run(SHEETWRIGHT).out, "3 colours lost in truncation to 256 palette.\n"
-                                    "2 colours lost in truncation to 256 palette in sprites.\n");
+    EXPECT_EQ(run(SHEETWRIGHT).out, "2 colours lost in truncation to 256 palette.\n"
+                                    "1 colours lost in truncation to 256 palette in sprites.\n");
 }
 
 TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
@@ -253,7 +253,7 @@ TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
          "Failed to load alphabet_brass.bmp\n"},
         {"a wrong size",
          [](Sheetview &t) { t.put("sprite16.bmp", picture24(384, 16, [](int, int) { return 0u; }).bytes()); }, "",
-         "sprite16.bmp incorrect size, must be 384x32\n"},
+         "sprite16.bmp incorrect size, must be 384x32\n  sprite16.bmp is 384x16\n"},
         {"a picture in a directory that does not exist", [](Sheetview &) {}, "missing/view.png",
          "Failure to write to missing/view.png\n"},
         {"a picture on a full device, through a link, which stays",

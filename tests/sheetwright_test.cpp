@@ -111,12 +111,12 @@ class Sheetwright : public TempDirTest
     RUN convert() { return run(SHEETWRIGHT); }
     // Converts the images and checks that every tile byte, through its
     // palette, is the colour of its pixel.
-    void expectTilesRebuildEveryImage()
+    void expectTilesRebuildEveryImage(const std::string &told = "")
     {
         writeImages();
         RUN run = convert();
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.out, told);
         EXPECT_EQ(run.err, "");
 
         std::vector<unsigned> master = arrayValues(file("master.pal.c"), "unsigned short", "master_Palette", 256);
@@ -159,10 +159,11 @@ TEST_F(Sheetwright, WritesTilesThatRebuildEveryImage)
 TEST_F(Sheetwright, ReadsAndCutsLargeImagesInBandsAlike)
 {
     // Over 4 MB of rows is read in bands, and over 42 bands of cells are
-    // cut in parts, side by side; a partial band stays 0.
+    // cut in parts, side by side; a partial band stays 0, and is told.
     image("dungeon16").height = 4104;
     image("mini16").height = image("minif16").height = 800;
-    expectTilesRebuildEveryImage();
+    expectTilesRebuildEveryImage(
+        "dungeon16.bmp: rows 4096 to 4103 are not a whole band of 16 rows; they are left out of the tiles.\n");
 }
 
 TEST_F(Sheetwright, TellsTheElevenFilesInTheirOrder)
@@ -219,7 +220,8 @@ TEST_F(Sheetwright, NumbersColoursInTheOrderTheyAreMet)
 TEST_F(Sheetwright, TellsColoursLostToAFullPalette)
 {
     // 300 distinct colours in dungeon16 alone, with the four reserved ones
-    // and black: 299 + 4 distinct, so 48 are lost; 260 in the sprites.
+    // and black: 299 + 4 distinct, so 47 are drawn as another; 260 in the
+    // sprites, 4.
     writeImages();
     for (Image &i : images)
         if (i.master && i.name != "dungeon16")
@@ -231,8 +233,8 @@ TEST_F(Sheetwright, TellsColoursLostToAFullPalette)
         return v % 32 * 8 << 16 | v / 32 * 8 << 8;
     }).bytes());
     RUN run = convert();
-    EXPECT_EQ(run.out, "48 colours lost in truncation to 256 palette.\n"
-                       "5 colours lost in truncation to 256 palette in sprites.\n");
+    EXPECT_EQ(run.out, "47 colours lost in truncation to 256 palette.\n"
+                       "4 colours lost in truncation to 256 palette in sprites.\n");
     EXPECT_TRUE(has("sprite.pal.c"));
 }
 
@@ -270,16 +272,30 @@ TEST_F(Sheetwright, WritesNothingWhenAnImageIsMissingOrWrong)
              resize("minif16", 384, 48)(t);
          },
          "Failed to load mini16.bmp\n"},
-        {"minif16 too small", resize("minif16", 384, 48), "mini16.bmp incorrect size, must be 384x64\n"},
-        {"mini16 and minif16 differ", resize("minif16", 384, 80), "mini16.bmp incorrect size, must be 384x64\n"},
-        {"two alphabets differ", resize("alphabet_light", 80, 96), "alphabet_*.bmp incorrect size, must be 80x88\n"},
-        {"an alphabet too narrow", resize("alphabet_heavy", 72, 88), "alphabet_*.bmp incorrect size, must be 80x88\n"},
+        // Each size line is followed by the size of every sheet of its group
+        // that loaded, so the odd one shows.
+        {"minif16 too small", resize("minif16", 384, 48),
+         "mini16.bmp incorrect size, must be 384x64\n  mini16.bmp is 384x64\n  minif16.bmp is 384x48\n"},
+        {"mini16 and minif16 differ", resize("minif16", 384, 80),
+         "mini16.bmp incorrect size, must be 384x64\n  mini16.bmp is 384x64\n  minif16.bmp is 384x80\n"},
+        {"two alphabets differ", resize("alphabet_light", 80, 96),
+         "alphabet_*.bmp incorrect size, must be 80x88\n  alphabet_classic.bmp is 80x88\n  alphabet_brass.bmp is 80x88\n"
+         "  alphabet_shadow.bmp is 80x88\n  alphabet_light.bmp is 80x96\n  alphabet_heavy.bmp is 80x88\n"},
+        {"an alphabet too narrow, one missing",
+         [&](Sheetwright &t) {
+             resize("alphabet_heavy", 72, 88)(t);
+             remove("alphabet_brass")(t);
+         },
+         "Failed to load alphabet_brass.bmp\nalphabet_*.bmp incorrect size, must be 80x88\n"
+         "  alphabet_classic.bmp is 80x88\n  alphabet_shadow.bmp is 80x88\n  alphabet_light.bmp is 80x88\n"
+         "  alphabet_heavy.bmp is 72x88\n"},
         {"dungeon16 too wide, sprite16 too short",
          [&](Sheetwright &t) {
              resize("dungeon16", 400, 192)(t);
              resize("sprite16", 384, 16)(t);
          },
-         "dungeon16.bmp incorrect size, must be 384x192\nsprite16.bmp incorrect size, must be 384x32\n"},
+         "dungeon16.bmp incorrect size, must be 384x192\n  dungeon16.bmp is 400x192\n"
+         "sprite16.bmp incorrect size, must be 384x32\n  sprite16.bmp is 384x16\n"},
         {"dungeon16 not a bitmap", [](Sheetwright &t) { t.put("dungeon16.bmp", "GIF89a"); },
          "dungeon16.bmp does not look like a bitmap!\nFailed to load dungeon16.bmp\n"},
         {"dungeon16 empty", [](Sheetwright &t) { t.put("dungeon16.bmp", ""); },
@@ -324,7 +340,7 @@ TEST_F(Sheetwright, WritesNothingWhenAnImageIsMissingOrWrong)
              alphabet[28] = 32;
              t.put("alphabet_shadow.bmp", alphabet);
          },
-         "Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\nFailed to load alphabet_shadow.bmp\n"
+         "alphabet_shadow.bmp: Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\nFailed to load alphabet_shadow.bmp\n"
          "sprite16.bmp is compressed, only uncompressed or RLE8 bmp supported.\nFailed to load sprite16.bmp\n"},
     };
     for (const FailureCase &c : cases)
@@ -486,7 +502,19 @@ TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
          "supported.\n"
          "Failed to load dungeon16.png\n"},
         {"a PNG of the wrong size", {{"sprite16.png", pngRgb(384, 16, [](int, int) { return 0u; }).bytes()}},
-         {"sprite16.bmp"}, "sprite16.bmp incorrect size, must be 384x32\n"},
+         {"sprite16.bmp"}, "sprite16.png incorrect size, must be 384x32\n  sprite16.png is 384x16\n"},
+        {"mini16 a PNG, minif16 a BMP of another size", {{"mini16.png", pngRgb(384, 80, [](int, int) { return 0u; }).bytes()}},
+         {"mini16.bmp"}, "mini16.png incorrect size, must be 384x64\n  mini16.png is 384x80\n  minif16.bmp is 384x64\n"},
+        {"alphabets of both forms: named as BMPs",
+         {{"alphabet_brass.png", pngRgb(80, 96, [](int, int) { return 0u; }).bytes()}}, {"alphabet_brass.bmp"},
+         "alphabet_*.bmp incorrect size, must be 80x88\n  alphabet_classic.bmp is 80x88\n  alphabet_brass.png is 80x96\n"
+         "  alphabet_shadow.bmp is 80x88\n  alphabet_light.bmp is 80x88\n  alphabet_heavy.bmp is 80x88\n"},
+        {"every alphabet that loaded a PNG: named as PNGs",
+         {{"alphabet_classic.png", pngRgb(80, 88, [](int, int) { return 0u; }).bytes()},
+          {"alphabet_brass.png", pngRgb(80, 96, [](int, int) { return 0u; }).bytes()}},
+         {"alphabet_classic.bmp", "alphabet_brass.bmp", "alphabet_shadow.bmp", "alphabet_light.bmp", "alphabet_heavy.bmp"},
+         "Failed to load alphabet_shadow.bmp\nFailed to load alphabet_light.bmp\nFailed to load alphabet_heavy.bmp\n"
+         "alphabet_*.png incorrect size, must be 80x88\n  alphabet_classic.png is 80x88\n  alphabet_brass.png is 80x96\n"},
     };
     for (const auto &c : cases)
     {
