@@ -818,13 +818,15 @@ static bool isPng(const std::string &filename)
     return filename.size() > 4 && filename.compare(filename.size() - 4, 4, ".png") == 0;
 }
 
-static unsigned short *loadSheet(const std::string &filename, int &width, int &height, std::string &said)
+static unsigned short *loadSheet(const std::string &filename, int &width, int &height, std::string &said,
+                                 SOFTPIXELS *soft)
 {
     if (!isPng(filename))
         return loadImage(filename.c_str(), width, height, true, said);
 #ifdef WRIGHTS_PNG
-    return png_read(filename.c_str(), width, height, true, said);
+    return png_read(filename.c_str(), width, height, true, said, soft);
 #else
+    (void)soft;
     static const char NO_PNG_SUPPORT[] = "%s: this sheetwright was built without PNG support.\n";
     load_say(said, NO_PNG_SUPPORT, filename.c_str());
     return nullptr;
@@ -876,7 +878,7 @@ static GROUP groupOf(int sheet)
 // load order, each one's reader messages are told and its size joins its
 // group.  Alphabets are
 // reported as they come, the other four after all of them.
-static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT])
+static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool keepSoftPixels)
 {
     std::string said[SHEET_COUNT];
     uint64_t bytes = 0;
@@ -889,7 +891,10 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT])
     }
     bool enough[SHEET_COUNT] = {};
     runJobs(SHEET_COUNT, bytes, [&](size_t i) {
-        enough[i] = enoughMemory([&] { set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i]); });
+        enough[i] = enoughMemory([&] {
+            set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i],
+                                      keepSoftPixels ? &set.soft[i] : nullptr);
+        });
     });
 
     bool loaded = true;
@@ -1023,13 +1028,13 @@ static void tellPartialBands(const TILESET &set)
 
 // Loading tells which sheet memory ran short for; what runs out of it
 // anywhere else is told as the conversion's.
-bool tileset_convert(TILESET &set)
+bool tileset_convert(TILESET &set, bool keepSoftPixels)
 {
     set = TILESET();
     SIZEGROUP groups[GROUP_COUNT] = {};
     bool loaded = false, sized = false;
     bool converted = enoughMemory([&] {
-        loaded = loadSheets(set, groups);
+        loaded = loadSheets(set, groups, keepSoftPixels);
         sized = checkSizes(set, groups);
         if (!loaded || !sized)
             return;
@@ -1071,6 +1076,11 @@ void tileset_releasePixels(TILESET &set)
 void tileset_release(TILESET &set)
 {
     tileset_releasePixels(set);
+    for (SOFTPIXELS &soft : set.soft)
+    {
+        delete[] soft.mask;
+        soft = SOFTPIXELS();
+    }
     for (unsigned char *&tiles : set.tiles)
     {
         delete[] tiles;

@@ -19,6 +19,7 @@ static const char NOT_A_PNG[] = "%s does not look like a PNG!\n";
 static const char DAMAGED[] = "%s is a damaged PNG (%s).\n";
 static const char PARTLY_TRANSPARENT[] =
     "%s has a partly transparent pixel at (%d, %d): only fully transparent or opaque pixels are supported.\n";
+static const char SOFT_PIXELS[] = "%s: %zu partly transparent pixel%s, the first at (%d, %d)\n";
 
 // Decided from the header, before any pixel memory: a side of at most 2^24
 // pixels and an array of packed colours below 2^32 bytes.
@@ -47,6 +48,7 @@ struct PNGREAD
     const char *refusal;   // a refusal of our own, not libpng's
     bool outofmemory;      // an allocation of libpng's or ours was refused
     int partialx, partialy;
+    SOFTPIXELS *soft;      // where partly transparent pixels are kept, or null to refuse them
 };
 
 // libpng's allocations, so that a refused one is known for what it is:
@@ -95,8 +97,30 @@ static void onError(png_structp png, png_const_charp message)
 // no pixel, so they are not told.
 static void onWarning(png_structp, png_const_charp) {}
 
-// One row of 8-bit RGBA into packed colours; the first partly transparent
-// pixel, in reading order, is remembered.
+// A partly transparent pixel: the first, in reading order, is remembered,
+// and where they are kept, it is taken as opaque and marked.
+static void softPixel(PNGREAD &read, const unsigned char *rgba, uint32_t x, uint32_t y, unsigned short &to)
+{
+    if (read.partialy < 0)
+    {
+        read.partialx = int(x);
+        read.partialy = int(y);
+    }
+    SOFTPIXELS *soft = read.soft;
+    if (!soft)
+        return;
+    const size_t area = size_t(read.width) * read.height;
+    if (!soft->mask && !(soft->mask = new (std::nothrow) unsigned char[area]()))
+    {
+        read.outofmemory = true;
+        png_error(read.png, "out of memory");
+    }
+    soft->mask[size_t(y) * read.width + x] = 1;
+    soft->count++;
+    to = rgbtoshort(rgba[0], rgba[1], rgba[2]);
+}
+
+// One row of 8-bit RGBA into packed colours.
 static void packRow(PNGREAD &read, const unsigned char *rgba, uint32_t y)
 {
     unsigned short *to = read.pixels + uint64_t(y) * read.width;
@@ -106,11 +130,8 @@ static void packRow(PNGREAD &read, const unsigned char *rgba, uint32_t y)
             to[x] = rgbtoshort(rgba[0], rgba[1], rgba[2]);
         else if (rgba[3] == 0)
             to[x] = KEY_GREEN;
-        else if (read.partialy < 0)
-        {
-            read.partialx = int(x);
-            read.partialy = int(y);
-        }
+        else
+            softPixel(read, rgba, x, y, to[x]);
     }
 }
 
@@ -183,7 +204,7 @@ static bool readPicture(PNGREAD &read)
     // The chunks after the pixels are checked, not kept; damage there is
     // told before a partly transparent pixel.
     png_read_end(png, nullptr);
-    if (read.partialy >= 0)
+    if (read.partialy >= 0 && !read.soft)
     {
         read.refusal = PARTLY_TRANSPARENT;
         return false;
@@ -221,6 +242,11 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
         read.outofmemory = true;   // no memory even for libpng's own state
     png_destroy_read_struct(&read.png, &read.info, nullptr);
     delete[] read.rows;
+    if (!whole && read.soft)
+    {
+        delete[] read.soft->mask;
+        *read.soft = SOFTPIXELS();
+    }
     if (read.outofmemory)
     {
         delete[] read.pixels;
@@ -228,9 +254,13 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
     }
     if (whole)
     {
+        std::unique_ptr<unsigned short[]> pixels(read.pixels);   // while the line is said
+        if (read.soft && read.soft->count)
+            load_say(said, SOFT_PIXELS, filename, read.soft->count, read.soft->count == 1 ? "" : "s", read.partialx,
+                     read.partialy);
         width = int(read.width);
         height = int(read.height);
-        return read.pixels;
+        return pixels.release();
     }
     delete[] read.pixels;
     if (read.refusal == PARTLY_TRANSPARENT)
@@ -244,7 +274,8 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
     return nullptr;
 }
 
-unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said)
+unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
+                         SOFTPIXELS *soft)
 {
     const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
     FILE *file = opened.get();
@@ -260,6 +291,7 @@ unsigned short *png_read(const char *filename, int &width, int &height, bool qui
         ungetc(first, file);   // a pipe cannot go back
     const std::unique_ptr<PNGREAD> read(new PNGREAD());
     read->file = file;
+    read->soft = soft;
     return decode(*read, filename, width, height, said);
 }
 

@@ -2,6 +2,8 @@
 // hands the run.  Built only where libpng is (WRIGHTS_PNG).
 #pragma once
 
+#include "readers.h"
+
 #include <cstddef>
 #include <string>
 
@@ -14,8 +16,12 @@
 unsigned short *png_load(const char *filename, int &width, int &height, bool quiet);
 
 // png_load with what it has to say added to `said` instead of printed, so
-// that sheets can load side by side and still be told in order.
-unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said);
+// that sheets can load side by side and still be told in order.  Given
+// `soft`, partly transparent pixels are taken as opaque, kept there, and
+// told in one line ("NAME: N partly transparent pixels, the first at (X,
+// Y)") instead of refusing the file.
+unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
+                         SOFTPIXELS *soft = nullptr);
 
 // png_load's work on the bytes of a whole file already in memory;
 // `filename` is only quoted in its messages.

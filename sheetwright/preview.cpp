@@ -237,35 +237,58 @@ static size_t tileByteOf(int x, int y, int width, int cell)
     return (block * (cell == 16 ? 4 : 1) + quarter) * 64 + size_t(y % 8 * 8 + x % 8);
 }
 
+// A frame of the mark around the part of a cell that holds `rows` rows
+// from `y` on, drawn over the grid lines, so that a single pixel shows.
+static void frameCell(CANVAS &canvas, int x0, int y0, int cell, int x, int y, int rows, uint32_t mark)
+{
+    const int cx = x0 + x / cell * (cell * PREVIEW_SCALE + 1), cy = y0 + y / cell * (cell * PREVIEW_SCALE + 1);
+    const int width = cell * PREVIEW_SCALE + 2, height = rows * PREVIEW_SCALE + 2;
+    fill(canvas, cx, cy, width, 1, mark);
+    fill(canvas, cx, cy + height - 1, width, 1, mark);
+    fill(canvas, cx, cy, 1, height, mark);
+    fill(canvas, cx + width - 1, cy, 1, height, mark);
+}
+
+// What is cut into no tile: stripes of the mark on the background.
+static void fillHatched(CANVAS &canvas, int x, int y, int side, uint32_t mark)
+{
+    for (int row = y; row < y + side; row++)
+        for (int column = x; column < x + side; column++)
+            fill(canvas, column, row, 1, 1, (row + column) % 3 == 0 ? mark : BACKGROUND);
+}
+
 static void drawSheet(CANVAS &canvas, const TILESET &set, int sheet, int x0, int y0, uint32_t mark)
 {
     const int width = set.width[sheet], height = set.height[sheet], cell = SHEETS[sheet].cell;
     const int palette = SHEETS[sheet].palette;
     const PALETTE &colours = set.palettes[palette];
+    const unsigned char *soft = set.soft[sheet].mask;
     fill(canvas, x0, y0, drawnWidth(set, sheet), drawnHeight(set, sheet), GRID);
     const int wholeRows = width / cell ? height / cell * cell : 0;
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
         {
             const int px = x0 + 1 + x * PREVIEW_SCALE + x / cell, py = y0 + 1 + y * PREVIEW_SCALE + y / cell;
-            // A band that is not whole is not cut: its bytes are 0.
-            const int index = y < wholeRows ? set.tiles[sheet][tileByteOf(x, y, width, cell)] : 0;
-            if (drawnWrong(set, palette, set.pixels[sheet][size_t(y) * width + x]))
+            const size_t at = size_t(y) * width + x;
+            if (y >= wholeRows)
+                fillHatched(canvas, px, py, PREVIEW_SCALE, mark);   // a band that is not whole is not cut
+            else if (drawnWrong(set, palette, set.pixels[sheet][at]) || (soft && soft[at]))
             {
                 fill(canvas, px, py, PREVIEW_SCALE, PREVIEW_SCALE, mark);
-                // The cell's frame too, so that a single pixel shows.
-                const int cx = x0 + x / cell * (cell * PREVIEW_SCALE + 1), cy = y0 + y / cell * (cell * PREVIEW_SCALE + 1);
-                const int side = cell * PREVIEW_SCALE + 2;
-                fill(canvas, cx, cy, side, 1, mark);
-                fill(canvas, cx, cy + side - 1, side, 1, mark);
-                fill(canvas, cx, cy, 1, side, mark);
-                fill(canvas, cx + side - 1, cy, 1, side, mark);
+                frameCell(canvas, x0, y0, cell, x, y, cell, mark);
             }
-            else if (index == colours.transparent)
-                fillChecker(canvas, px, py, PREVIEW_SCALE);
             else
-                fill(canvas, px, py, PREVIEW_SCALE, PREVIEW_SCALE, rgbOf(colours.colours[index]));
+            {
+                const int index = set.tiles[sheet][tileByteOf(x, y, width, cell)];
+                if (index == colours.transparent)
+                    fillChecker(canvas, px, py, PREVIEW_SCALE);
+                else
+                    fill(canvas, px, py, PREVIEW_SCALE, PREVIEW_SCALE, rgbOf(colours.colours[index]));
+            }
         }
+    // The rows that make no whole band, framed cell by cell.
+    for (int x = 0; wholeRows < height && x < width / cell * cell; x += cell)
+        frameCell(canvas, x0, y0, cell, x, wholeRows, height - wholeRows, mark);
     drawText(canvas, x0, y0 - LABEL, set.files[sheet]);
 }
 

@@ -41,6 +41,15 @@ T *newArray(size_t count)
     return array;
 }
 
+// A sheet whose partly transparent pixels were read as opaque, so that
+// they can be shown (sheetview): one byte a pixel, 1 for such a pixel,
+// and how many there are.
+struct SOFTPIXELS
+{
+    unsigned char *mask;   // width x height bytes, or null when there are none; freed with delete[]
+    size_t count;
+};
+
 // Runs `work` and tells whether it had the memory it asked for.  The
 // standard library tells a refused allocation by std::bad_alloc; this is
 // the one place that catches it, so a refusal ends that piece of work, and

@@ -2,7 +2,8 @@
 // as sheetwright does, in memory, and draws the result as the game will
 // see it into one PNG picture (tileset.png, or the one argument).  Every
 // colour the palettes lost is told on standard output.  Exit status 0 when
-// the picture was written, 1 otherwise, 2 for a wrong command line.
+// the picture was written, 1 otherwise or when a sheet has partly
+// transparent pixels, 2 for a wrong command line.
 #include "bmp.h"
 #include "preview.h"
 
@@ -51,8 +52,13 @@ int main(int argc, char **argv)
         return 1;
     }
     TILESET set;
-    if (!tileset_convert(set))
+    if (!tileset_convert(set, true))
         return 1;
+    // Partly transparent pixels are drawn, marked, but sheetwright will
+    // refuse their sheet.
+    bool soft = false;
+    for (const SOFTPIXELS &pixels : set.soft)
+        soft = soft || pixels.count > 0;
     const char *failure = NO_MEMORY_TO_DRAW;
     enoughMemory([&] {
         for (int palette : {MASTER, SPRITE})
@@ -65,5 +71,5 @@ int main(int argc, char **argv)
     tileset_release(set);
     if (failure)
         printf(failure, picture);
-    return failure ? 1 : 0;
+    return failure || soft ? 1 : 0;
 }

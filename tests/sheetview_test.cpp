@@ -203,6 +203,20 @@ TEST_F(Sheetview, MarksEveryPixelThatTheGameDrawsInAnotherColour)
     expectPictureOfWrittenArrays(overflowing, true);
 }
 
+// Exactly 256 colours: entry 255 is nobody's but its own colour's, so
+// nothing is told and nothing marked.
+uint32_t exactFit(int s, int x, int y)
+{
+    return s == ALPHABET_CLASSIC && y * 80 + x < 252 ? C(y * 80 + x) : 0;
+}
+
+TEST_F(Sheetview, TellsAndMarksNothingForAnExactFit)
+{
+    writeSheets(exactFit);
+    EXPECT_EQ(run(SHEETVIEW).out, "");
+    expectPictureOfWrittenArrays(exactFit, false);
+}
+
 std::string channels(uint32_t rgb)
 {
     // The colour as the game has it, widened back to 8 bits.
@@ -275,6 +289,106 @@ TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
             EXPECT_TRUE(entry.path().extension() == ".bmp" || fs::is_symlink(entry.symlink_status()))
                 << entry.path();
     }
+}
+
+// Where the sheet pixel (x, y) of `sheet` stands in the picture: the
+// middle of its square.
+std::pair<int, int> drawnAt(const PREVIEWLAYOUT &layout, int sheet, int x, int y)
+{
+    const int cell = SHEETS[sheet].cell;
+    return {layout.sheetx[sheet] + 1 + x * PREVIEW_SCALE + x / cell + 1,
+            layout.sheety[sheet] + 1 + y * PREVIEW_SCALE + y / cell + 1};
+}
+
+PREVIEWLAYOUT layoutOf(int dungeonHeight)
+{
+    TILESET sizes = {};
+    for (int s = 0; s < SHEET_COUNT; s++)
+    {
+        sizes.width[s] = WIDTHS[s];
+        sizes.height[s] = s == DUNGEON16 ? dungeonHeight : HEIGHTS[s];
+    }
+    return preview_layout(sizes);
+}
+
+// A soft-edged sprite sheet, which sheetwright refuses, is drawn all the
+// same, every partly transparent pixel marked and counted, and the exit
+// status says that sheetwright will refuse it.
+TEST_F(Sheetview, MarksEveryPartlyTransparentPixel)
+{
+    writeSheets(fitting);
+    fs::remove(dir / "sprite16.bmp");
+    // An anti-aliased ring: opaque inside, transparent outside.
+    auto alphaAt = [](int x, int y) {
+        const int d = (x - 40) * (x - 40) + (y - 16) * (y - 16);
+        return d < 81 ? 255 : d < 144 ? 128 : 0;
+    };
+    PngFile sprites = pngRgb(384, 32, [](int x, int y) { return fitting(SPRITE16, x, y); });
+    sprites.colourType = PngFile::RGBA;
+    size_t softCount = 0;
+    int firstX = -1, firstY = -1;
+    for (int y = 0; y < 32; y++)
+    {
+        std::string row;
+        for (int x = 0; x < 384; x++)
+        {
+            row += sprites.rows[y].substr(size_t(x) * 3, 3) + char(alphaAt(x, y));
+            if (alphaAt(x, y) == 128 && softCount++ == 0)
+            {
+                firstX = x;
+                firstY = y;
+            }
+        }
+        sprites.rows[y] = row;
+    }
+    put("sprite16.png", sprites.bytes());
+
+    RUN view = run(SHEETVIEW);
+    EXPECT_EQ(view.status, 1);
+    EXPECT_EQ(view.out, "sprite16.png: " + std::to_string(softCount) + " partly transparent pixels, the first at (" +
+                            std::to_string(firstX) + ", " + std::to_string(firstY) + ")\n");
+    EXPECT_EQ(run(SHEETWRIGHT).out, "sprite16.png has a partly transparent pixel at (" + std::to_string(firstX) + ", " +
+                                        std::to_string(firstY) + "): only fully transparent or opaque pixels are "
+                                        "supported.\nFailed to load sprite16.png\n")
+        << "sheetwright's own message is as it was";
+    const PICTURE picture = decode(dir / "tileset.png");
+    const PREVIEWLAYOUT layout = layoutOf(HEIGHTS[DUNGEON16]);
+    ASSERT_EQ(picture.width, layout.width);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 384; x++)
+        {
+            const auto [px, py] = drawnAt(layout, SPRITE16, x, y);
+            EXPECT_EQ(picture.at(px, py) == 0xFF00FF, alphaAt(x, y) == 128) << x << "," << y;
+        }
+}
+
+// Rows that make no whole band are hatched in the mark colour and framed.
+TEST_F(Sheetview, HatchesTheRowsThatMakeNoWholeBand)
+{
+    writeSheets(fitting);
+    put("dungeon16.bmp", picture24(384, 200, [](int x, int y) { return fitting(DUNGEON16, x, y); }).bytes());
+    RUN view = run(SHEETVIEW);
+    EXPECT_EQ(view.status, 0);
+    EXPECT_EQ(view.out, "dungeon16.bmp: rows 192 to 199 are not a whole band of 16 rows; they are left out of the tiles.\n");
+    const PICTURE picture = decode(dir / "tileset.png");
+    const PREVIEWLAYOUT layout = layoutOf(200);
+    ASSERT_EQ(picture.width, layout.width);
+    for (int y = 184; y < 200; y++)
+        for (int x = 0; x < 384; x++)
+        {
+            const auto [px, py] = drawnAt(layout, DUNGEON16, x, y);
+            int marks = 0;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++)
+                    marks += picture.at(px + dx, py + dy) == 0xFF00FF;
+            if (y < 192)
+                EXPECT_EQ(marks, 0) << x << "," << y;
+            else
+                EXPECT_TRUE(marks > 0 && marks < 9) << x << "," << y << ": hatched";
+        }
+    // The frame above the partial band, on the grid line under the last whole one.
+    const auto [fx, fy] = drawnAt(layout, DUNGEON16, 5, 192);
+    EXPECT_EQ(picture.at(fx, fy - 2), 0xFF00FFu);
 }
 
 TEST_F(Sheetview, LeavesNoHalfWrittenPictureOnAFullDisk)

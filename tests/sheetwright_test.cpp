@@ -238,6 +238,77 @@ TEST_F(Sheetwright, TellsColoursLostToAFullPalette)
     EXPECT_TRUE(has("sprite.pal.c"));
 }
 
+// Entry 255 holds the last colour to reach it: only the colours before
+// that one are drawn as another, and key green there reads 0 like
+// anywhere else.
+TEST_F(Sheetwright, CountsOnlyColoursDrawnAsAnotherAndClearsKeyGreenAtTheLastEntry)
+{
+    // Distinct colours, none of them black, reserved or key green.
+    auto distinct = [](int v) { return uint32_t(v % 32 * 8) << 16 | uint32_t(v / 32 * 8) << 8 | 8; };
+    // The first pixels of a sheet: `count` new colours, then key green
+    // where asked, then one more new colour where asked; black after.
+    auto firstPixels = [&](int count, bool green, bool after) {
+        std::vector<uint32_t> colours;
+        for (int v = 1; v <= count; v++)
+            colours.push_back(distinct(v));
+        if (green)
+            colours.push_back(0x00FF00);
+        if (after)
+            colours.push_back(distinct(count + 1));
+        return colours;
+    };
+    const struct
+    {
+        const char *what;
+        std::vector<uint32_t> dungeon, sprites;
+        std::string out;
+        unsigned master255, sprite255;   // entry 255 as written
+    } cases[] = {
+        {"an exact fit: 256 colours in each", firstPixels(252, false, false), firstPixels(255, false, false), "",
+         packed(distinct(252)), packed(distinct(255))},
+        {"one colour more in each", firstPixels(253, false, false), firstPixels(256, false, false),
+         "1 colours lost in truncation to 256 palette.\n1 colours lost in truncation to 256 palette in sprites.\n",
+         packed(distinct(253)), packed(distinct(256))},
+        {"key green the last to reach entry 255", firstPixels(251, true, false), firstPixels(254, true, false), "", 0,
+         0},
+        {"key green at entry 255, then another colour", firstPixels(251, true, true), firstPixels(254, true, true),
+         "1 colours lost in truncation to 256 palette.\n1 colours lost in truncation to 256 palette in sprites.\n",
+         packed(distinct(252)), packed(distinct(255))},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const Image &i : images)
+        {
+            const std::vector<uint32_t> &first = i.name == "dungeon16" ? c.dungeon : i.name == "sprite16" ? c.sprites
+                                                                                                           : std::vector<uint32_t>();
+            put(i.name + ".bmp", picture24(i.width, i.height, [&](int x, int y) {
+                                     size_t at = size_t(y) * i.width + x;
+                                     return at < first.size() ? first[at] : 0u;
+                                 }).bytes());
+        }
+        RUN run = convert();
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(arrayValues(file("master.pal.c"), "unsigned short", "master_Palette", 256)[255], c.master255);
+        EXPECT_EQ(arrayValues(file("sprite.pal.c"), "unsigned short", "sprite_Palette", 256)[255], c.sprite255);
+    }
+}
+
+// Rows below the last whole band are cut into no tile: each such sheet is
+// told, in load order, and the files are written all the same.
+TEST_F(Sheetwright, TellsRowsThatMakeNoWholeBand)
+{
+    for (Image &i : images)
+        if (i.tile == 8)
+            i.height = 95;
+    image("dungeon16").height = 200;
+    std::string told;
+    for (const char *a : ALPHABETS)
+        told += std::string(a) + ".bmp: rows 88 to 94 are not a whole band of 8 rows; they are left out of the tiles.\n";
+    told += "dungeon16.bmp: rows 192 to 199 are not a whole band of 16 rows; they are left out of the tiles.\n";
+    expectTilesRebuildEveryImage(told);
+}
+
 TEST_F(Sheetwright, AcceptsTallerImages)
 {
     for (Image &i : images)
