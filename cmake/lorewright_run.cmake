@@ -8,8 +8,18 @@
 cmake_minimum_required(VERSION 3.21)
 file(MAKE_DIRECTORY "${DIRECTORY}")
 configure_file("${SOURCE}" "${DIRECTORY}/encyclopedia.txt" COPYONLY)
+# Run by its bare name, with its directory first on the search path, so
+# that the banner names it "lorewright": the generated sources are then the
+# same bytes whatever the checkout's path.
+get_filename_component(program_directory "${LOREWRIGHT}" DIRECTORY)
+get_filename_component(program_name "${LOREWRIGHT}" NAME_WE)
+if(CMAKE_HOST_WIN32)
+  set(ENV{PATH} "${program_directory};$ENV{PATH}")
+else()
+  set(ENV{PATH} "${program_directory}:$ENV{PATH}")
+endif()
 execute_process(
-  COMMAND "${LOREWRIGHT}" encyclopedia.txt --source "${SOURCE}"
+  COMMAND "${program_name}" encyclopedia.txt --source "${SOURCE}"
   WORKING_DIRECTORY "${DIRECTORY}"
   RESULT_VARIABLE status
   ERROR_VARIABLE report)

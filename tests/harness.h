@@ -147,7 +147,11 @@ class TempDirTest : public ::testing::Test
               const std::string &first = "") const
     {
         const char *wrapper = std::getenv("WRIGHTS_WRAPPER");
-        std::string name = fs::path(program).stem().string();
+        // By any name: quotes and line breaks in a link's name aside.
+        std::string name;
+        for (char c : fs::path(program).stem().string())
+            if (c != '\'' && c != '\n' && c != '\r')
+                name += c;
         bool wrapped = wrappable && wrapper && (name == "lorewright" || name == "sheetwright" || name == "sheetview");
         std::string command = "cd '" + where.string() + "' && " + first + (wrapped ? std::string(wrapper) + " " : "") +
                               program + " " + arguments + " >.stdout 2>.stderr </dev/null";

@@ -1,4 +1,5 @@
-// The programs under test (a Windows build under Wine, say) against the
+// The programs under test (a Windows build under Wine, an ARM64 build
+// under qemu) against the
 // programs of this build, on the bundled examples: every output byte must
 // be the same, the banner's invocation line aside.
 
@@ -27,7 +28,7 @@ class Platforms : public TempDirTest
     void SetUp() override
     {
         TempDirTest::SetUp();
-        if (!testingWindowsBuild())
+        if (programUnderTest("WRIGHTS_LOREWRIGHT", "").empty() || programUnderTest("WRIGHTS_SHEETWRIGHT", "").empty())
             GTEST_SKIP() << "no other build to compare with: WRIGHTS_LOREWRIGHT and WRIGHTS_SHEETWRIGHT name none";
         for (const char *build : {"here", "there"})
             fs::create_directory(dir / build);

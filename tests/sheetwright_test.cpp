@@ -490,11 +490,13 @@ TEST_F(Sheetwright, ReadsAnImageFedThroughAFifo)
 }
 
 // This build's sheetwright reads PNG sheets where it has libpng; the
-// Windows build, made without it, never does.
+// Windows build, made without it, never does, nor another build that
+// WRIGHTS_TESTED_PNG=OFF says was made without it.
 bool testedSheetwrightReadsPng()
 {
 #ifdef WRIGHTS_PNG
-    return !testingWindowsBuild();
+    const char *png = std::getenv("WRIGHTS_TESTED_PNG");   // OFF: the build under test has no libpng
+    return !testingWindowsBuild() && !(png && std::string(png) == "OFF");
 #else
     return false;
 #endif
