@@ -258,7 +258,7 @@ static size_t killtabs(const char *line, size_t length, std::string &tabless)
     size_t used = 0;
     for (;;)
     {
-        const char *const tab = static_cast<const char *>(memchr(line, '\t', end - line));
+        const char *const tab = static_cast<const char *>(memchr(line, '\t', size_t(end - line)));
         const size_t piece = size_t((tab ? tab : end) - line);
         const size_t most = used + piece + 8 + 1;   // the piece, a tab's spaces and the terminator
         if (tabless.size() < most)
@@ -453,7 +453,7 @@ static void output_number(OUTPUT &out, size_t number)
     do
         *--first = char('0' + number % 10);
     while (number /= 10);
-    output_write(out, first, digits + sizeof digits - first);
+    output_write(out, first, size_t(digits + sizeof digits - first));
 }
 
 // `format` with each %s replaced by the next C string and each %z by the
@@ -467,7 +467,7 @@ static void output_format(OUTPUT &out, const char *format, ...)
         const char *percent = strchr(format, '%');
         if (!percent)
             break;
-        output_write(out, format, percent - format);
+        output_write(out, format, size_t(percent - format));
         if (percent[1] == 's')
             output_text(out, va_arg(arguments, const char *));
         else
@@ -520,7 +520,7 @@ struct LINE
     size_t      index;   // its place among the entry's texts
     const char *text;
 
-    LINE(size_t index, const char *text) : next(nullptr), index(index), text(text) {}
+    LINE(size_t place, const char *copy) : next(nullptr), index(place), text(copy) {}
 };
 
 struct ENTRY
@@ -534,7 +534,7 @@ struct ENTRY
     size_t      linecount;
     LINE       *elsewhere;   // its texts copied out of the run, in order
 
-    ENTRY(const char *key, const char *name);
+    ENTRY(const char *entrykey, const char *entryname);
     void appendLine(const char *text, size_t length);
     void appendText(const char *text, size_t length);
     void closeParagraph();
@@ -557,7 +557,7 @@ struct BOOK
     const char *name;
     BOOK       *next;
 
-    explicit BOOK(const char *name);
+    explicit BOOK(const char *bookname);
     static BOOK *getBook(const char *name);
     void appendEntry(ENTRY *entry);
     void save(OUTPUT &source, OUTPUT &header) const;
@@ -597,8 +597,8 @@ static T *store_new(ARGUMENTS... arguments)
 }
 
 // Its run begins at the first free byte, past its title line.
-ENTRY::ENTRY(const char *key, const char *name)
-    : next(nullptr), key(key), name(name), lines(glb_store.kept), linecount(0), elsewhere(nullptr)
+ENTRY::ENTRY(const char *entrykey, const char *entryname)
+    : next(nullptr), key(entrykey), name(entryname), lines(glb_store.kept), linecount(0), elsewhere(nullptr)
 {
     glb_entrylines = 0;
     glb_lastelsewhere = nullptr;
@@ -759,7 +759,7 @@ inline void ENTRY::appendText(const char *text, size_t length)
         closeParagraph();
 }
 
-BOOK::BOOK(const char *name) : entries(nullptr), name(name), next(nullptr), lastEntry(nullptr) {}
+BOOK::BOOK(const char *bookname) : entries(nullptr), name(bookname), next(nullptr), lastEntry(nullptr) {}
 
 BOOK *BOOK::getBook(const char *name)
 {
@@ -920,8 +920,9 @@ static bool isIdentifier(const std::string &name)
 {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
         return false;
-    for (unsigned char c : name)
+    for (char byte : name)
     {
+        const unsigned char c = static_cast<unsigned char>(byte);
         const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z', digit = c >= '0' && c <= '9';
         if (!letter && !digit && c != '_' && c < 0x80)
             return false;

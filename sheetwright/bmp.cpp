@@ -82,7 +82,7 @@ static bool runJobs(size_t count, uint64_t bytes, const JOB &job)
 
 static unsigned read16le(const unsigned char *p)
 {
-    return p[0] | p[1] << 8;
+    return unsigned(p[0]) | unsigned(p[1]) << 8;
 }
 
 static uint32_t read32le(const unsigned char *p)
@@ -300,7 +300,7 @@ struct RAWLAYOUT
 static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
 {
     RAWLAYOUT layout;
-    layout.rowbytes = columns * (bits / 8);
+    layout.rowbytes = columns * uint64_t(bits / 8);
     layout.rowstride = (layout.rowbytes + 3) / 4 * 4;
     layout.pixelbytes = rows == 0 || layout.rowbytes == 0 ? 0 : layout.rowstride * (rows - 1) + layout.rowbytes;
     return layout;
@@ -562,7 +562,7 @@ static const char *writeValues(FILE *out, const ARRAYFORM &form, const T *data, 
     {
         if (size_t(end - start) > buffersize - longestline)
         {
-            if (fwrite(start, 1, end - start, out) != size_t(end - start))
+            if (fwrite(start, 1, size_t(end - start), out) != size_t(end - start))
                 return CANNOT_WRITE;
             end = start;
         }
@@ -579,7 +579,7 @@ static const char *writeValues(FILE *out, const ARRAYFORM &form, const T *data, 
         if (last - first == form.perline)
             *end++ = '\n';
     }
-    return fwrite(start, 1, end - start, out) == size_t(end - start) ? nullptr : CANNOT_WRITE;
+    return fwrite(start, 1, size_t(end - start), out) == size_t(end - start) ? nullptr : CANNOT_WRITE;
 }
 
 const char CANNOT_WRITE[] = "Failure to write to %s\n";
@@ -721,8 +721,8 @@ static size_t wholeBands(int width, int height, int cell)
 // A tile array whose bytes past the whole bands (a partial band) are 0.
 static unsigned char *newTiles(int width, int height, int cell)
 {
-    const size_t area = size_t(width) * height;
-    const size_t cut = wholeBands(width, height, cell) * (width / cell) * cell * cell;
+    const size_t area = size_t(width) * size_t(height);
+    const size_t cut = wholeBands(width, height, cell) * size_t(width / cell) * size_t(cell * cell);
     unsigned char *tiles = newArray<unsigned char>(area);
     memset(tiles + cut, 0, area - cut);
     return tiles;
@@ -730,7 +730,7 @@ static unsigned char *newTiles(int width, int height, int cell)
 
 // The bands [first, last) of an image cut into their places in `tiles`.  A
 // cell is four tiles: top-left, top-right, bottom-left, bottom-right.
-static void sliceBands(const unsigned short *pixels, size_t width, int cell, size_t first, size_t last,
+static void sliceBands(const unsigned short *pixels, size_t width, size_t cell, size_t first, size_t last,
                        const short *colourmap, unsigned char *tiles)
 {
     const size_t perband = width / cell;
@@ -745,7 +745,7 @@ static void sliceBands(const unsigned short *pixels, size_t width, int cell, siz
 static unsigned char *slice(const unsigned short *pixels, int width, int height, int cell, const short *colourmap)
 {
     unsigned char *tiles = newTiles(width, height, cell);
-    sliceBands(pixels, width, cell, 0, wholeBands(width, height, cell), colourmap, tiles);
+    sliceBands(pixels, size_t(width), size_t(cell), 0, wholeBands(width, height, cell), colourmap, tiles);
     return tiles;
 }
 
@@ -998,7 +998,8 @@ static void cutSideBySide(TILESET &set)
         const int width = set.width[i], height = set.height[i], cell = SHEETS[i].cell;
         const size_t bands = wholeBands(width, height, cell);
         set.tiles[i] = newTiles(width, height, cell);
-        const size_t perjob = size_t(width) * cell < BAND_PIXELS ? BAND_PIXELS / (size_t(width) * cell) : 1;
+        const size_t bandpixels = size_t(width) * size_t(cell);
+        const size_t perjob = bandpixels < BAND_PIXELS ? BAND_PIXELS / bandpixels : 1;
         for (size_t first = 0; first < bands; first += perjob)
             jobs.push_back({i, first, first + perjob < bands ? first + perjob : bands});
         pixels += tileset_area(set, i);
@@ -1006,7 +1007,7 @@ static void cutSideBySide(TILESET &set)
     // Cutting allocates nothing, so every job runs whole.
     runJobs(jobs.size(), pixels, [&](size_t job) {
         const int i = jobs[job].sheet;
-        sliceBands(set.pixels[i], set.width[i], SHEETS[i].cell, jobs[job].first, jobs[job].last,
+        sliceBands(set.pixels[i], size_t(set.width[i]), size_t(SHEETS[i].cell), jobs[job].first, jobs[job].last,
                    set.colourmaps[SHEETS[i].palette], set.tiles[i]);
     });
 }

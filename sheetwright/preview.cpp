@@ -72,7 +72,7 @@ void preview_tellLostColours(const TILESET &set, int palette)
     for (const FIRSTMET &met : order)
     {
         const int width = set.width[met.sheet];
-        const int x = int(met.at % width), y = int(met.at / width);
+        const int x = int(met.at % size_t(width)), y = int(met.at / size_t(width));
         const unsigned short c = met.colour;
         const char *plural = counts[c] == 1 ? "" : "s";
         if (c == holder)
@@ -161,7 +161,7 @@ static void fill(CANVAS &canvas, int x, int y, int width, int height, uint32_t c
 {
     for (int row = y; row < y + height; row++)
     {
-        unsigned char *at = &canvas.rgb[(size_t(row) * canvas.width + x) * 3];
+        unsigned char *at = &canvas.rgb[(size_t(row) * size_t(canvas.width) + size_t(x)) * 3];
         for (int column = 0; column < width; column++, at += 3)
         {
             at[0] = colour >> 16 & 0xFF;
@@ -185,7 +185,9 @@ static uint32_t markColour(const TILESET &set)
 {
     for (uint32_t candidate : {0xFF00FFu, 0xFF8000u, 0x00FFFFu, 0xFFFF00u})
     {
-        const unsigned short packed = rgbtoshort(candidate >> 16, candidate >> 8 & 0xFF, candidate & 0xFF);
+        const unsigned short packed = rgbtoshort(static_cast<unsigned char>(candidate >> 16),
+                                                 static_cast<unsigned char>(candidate >> 8 & 0xFF),
+                                                 static_cast<unsigned char>(candidate & 0xFF));
         bool used = false;
         for (const PALETTE &palette : set.palettes)
             for (unsigned short colour : palette.colours)
@@ -269,7 +271,7 @@ static void drawSheet(CANVAS &canvas, const TILESET &set, int sheet, int x0, int
         for (int x = 0; x < width; x++)
         {
             const int px = x0 + 1 + x * PREVIEW_SCALE + x / cell, py = y0 + 1 + y * PREVIEW_SCALE + y / cell;
-            const size_t at = size_t(y) * width + x;
+            const size_t at = size_t(y) * size_t(width) + size_t(x);
             if (y >= wholeRows)
                 fillHatched(canvas, px, py, PREVIEW_SCALE, mark);   // a band that is not whole is not cut
             else if (drawnWrong(set, palette, set.pixels[sheet][at]) || (soft && soft[at]))
@@ -353,7 +355,7 @@ static bool writeRows(png_structp png, png_infop info, FILE *file, const CANVAS 
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < canvas.height; y++)
-        png_write_row(png, &canvas.rgb[size_t(y) * canvas.width * 3]);
+        png_write_row(png, &canvas.rgb[size_t(y) * size_t(canvas.width) * 3]);
     png_write_end(png, nullptr);
     return true;
 }
@@ -386,7 +388,7 @@ const char *preview_write(const TILESET &set, const char *filename)
 {
     const PREVIEWLAYOUT layout = preview_layout(set);
     CANVAS canvas = {layout.width, layout.height, {}};
-    if (!enoughMemory([&] { canvas.rgb.resize(size_t(canvas.width) * canvas.height * 3); }))
+    if (!enoughMemory([&] { canvas.rgb.resize(size_t(canvas.width) * size_t(canvas.height) * 3); }))
         return NO_MEMORY_TO_DRAW;
     fill(canvas, 0, 0, canvas.width, canvas.height, BACKGROUND);
     const uint32_t mark = markColour(set);
