@@ -6,7 +6,16 @@
 # non-zero exit status fails the step; so does any report when STRICT,
 # which otherwise is shown as a warning.
 cmake_minimum_required(VERSION 3.21)
+include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")
 file(MAKE_DIRECTORY "${DIRECTORY}")
+# The source is a dependency that may go missing without stopping the
+# build tool: then this step runs, and lorewright tells it.
+wrights_write_depfile("${DIRECTORY}/encyclopedia.d" "${DIRECTORY}/encyclopedia.h" "${SOURCE}")
+if(NOT EXISTS "${SOURCE}" OR IS_DIRECTORY "${SOURCE}")
+  execute_process(COMMAND "${LOREWRIGHT}" "${SOURCE}" WORKING_DIRECTORY "${DIRECTORY}" RESULT_VARIABLE status
+                  ERROR_VARIABLE report)
+  message(FATAL_ERROR "lorewright failed on ${SOURCE} (exit status ${status}):\n${report}")
+endif()
 configure_file("${SOURCE}" "${DIRECTORY}/encyclopedia.txt" COPYONLY)
 # Run by its bare name, with its directory first on the search path, so
 # that the banner names it "lorewright": the generated sources are then the
