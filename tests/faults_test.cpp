@@ -53,14 +53,32 @@ class Faults : public TempDirTest
                 fs::remove_all(entry.path());
     }
 
+    // The loader splits LD_PRELOAD at spaces, which the build's path may
+    // hold: the library is preloaded through a link in the temporary
+    // directory.
+    std::string library()
+    {
+        const fs::path link = dir.parent_path() / (dir.filename().string() + "-faults.so");
+        if (!fs::exists(fs::symlink_status(link)))
+            fs::create_symlink(FAULTS_LIBRARY, link);
+        return link.string();
+    }
+
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove(dir.parent_path() / (dir.filename().string() + "-faults.so"), ignored);
+        TempDirTest::TearDown();
+    }
+
     OUTCOME runWith(const std::string &program, const std::string &arguments, const std::string &fault, long n)
     {
         clearOutputs();
         std::string preload;
         if (!fault.empty())
-            preload = fault + "=" + std::to_string(n) + " WRIGHTS_FAIL_MARK=mark LD_PRELOAD='" FAULTS_LIBRARY "' ";
+            preload = fault + "=" + std::to_string(n) + " WRIGHTS_FAIL_MARK=mark LD_PRELOAD=" + shellQuoted(library()) + " ";
         OUTCOME outcome;
-        outcome.run = runIn(dir, "'" + program + "'", arguments, false, preload);
+        outcome.run = runIn(dir, program, arguments, false, preload);
         outcome.files = outputs(dir, isInput);
         return outcome;
     }
@@ -112,7 +130,7 @@ class Faults : public TempDirTest
 // The sheets as a build draws them, in either form.
 void makeExampleSheets(const fs::path &dir, bool png)
 {
-    std::string command = "'" MAKE_EXAMPLE_IMAGES "' '" + dir.string() + "'";
+    std::string command = shellQuoted(MAKE_EXAMPLE_IMAGES) + " " + shellQuoted(dir.string());
     if (png)
         command += " --png alphabet_classic alphabet_brass alphabet_shadow alphabet_light alphabet_heavy dungeon16 "
                    "mini16 minif16 sprite16";

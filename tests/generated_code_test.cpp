@@ -19,7 +19,7 @@ class GeneratedCode : public TempDirTest
         put("glbdef.h", glbdef);
         RUN generated = run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT), "encyclopedia.txt");
         EXPECT_EQ(generated.status, 0) << generated.err;
-        RUN built = run(CXX_COMPILER, standard + " -Wall -Werror -I. -o walk encyclopedia.cpp " + WALKER);
+        RUN built = run(CXX_COMPILER, standard + " -Wall -Werror -I. -o walk encyclopedia.cpp " + shellQuoted(WALKER));
         EXPECT_EQ(built.status, 0) << built.err;
         RUN walked = run("./walk");
         EXPECT_EQ(walked.status, 0);

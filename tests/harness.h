@@ -3,7 +3,10 @@
 // standard output, standard error and exit status.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +41,41 @@ inline void writeFile(const fs::path &path, const std::string &bytes)
     out << bytes;
 }
 
+// Feeds `bytes` into the FIFO at `path` from a process of its own, which
+// is killed when the reader is done with it: a reader that never opens
+// the FIFO, or stops early, cannot leave the test waiting.
+class FIFOWRITER
+{
+  public:
+    FIFOWRITER(const fs::path &path, const std::string &bytes)
+    {
+        writer = fork();
+        if (writer != 0)
+            return;
+        int fifo = open(path.c_str(), O_WRONLY);
+        for (size_t at = 0; fifo >= 0 && at < bytes.size();)
+        {
+            ssize_t wrote = write(fifo, bytes.data() + at, bytes.size() - at);
+            if (wrote <= 0)
+                break;
+            at += size_t(wrote);
+        }
+        _exit(0);
+    }
+    ~FIFOWRITER() { finish(); }
+    void finish()
+    {
+        if (writer <= 0)
+            return;
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        writer = 0;
+    }
+
+  private:
+    pid_t writer;
+};
+
 // What `action`, a call in this process, prints on standard output.
 template <typename F>
 std::string printedBy(F action)
@@ -47,6 +85,16 @@ std::string printedBy(F action)
     action();
     fflush(stdout);
     return testing::internal::GetCapturedStdout();
+}
+
+// `text` as one word of the shell, whatever it holds: spaces and quotes
+// in a path must not split it.
+inline std::string shellQuoted(const std::string &text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 // The program to test: the one this build made, or the one the environment
@@ -126,7 +174,7 @@ class TempDirTest : public ::testing::Test
     bool has(const std::string &name) const { return fs::exists(fs::symlink_status(dir / name)); }
 
     // Runs `program arguments` in the test's directory with no standard
-    // input.  When the program is one of the programs under test and
+    // input: `program` is a path, quoted here; `arguments` are shell text.  When the program is one of the programs under test and
     // WRIGHTS_WRAPPER is set (to a valgrind command line, or wine), the
     // wrapper runs it.
     RUN run(const std::string &program, const std::string &arguments = "") const
@@ -147,14 +195,15 @@ class TempDirTest : public ::testing::Test
               const std::string &first = "") const
     {
         const char *wrapper = std::getenv("WRIGHTS_WRAPPER");
-        // By any name: quotes and line breaks in a link's name aside.
+        // By any name: line breaks in a link's name aside.
         std::string name;
         for (char c : fs::path(program).stem().string())
-            if (c != '\'' && c != '\n' && c != '\r')
+            if (c != '\n' && c != '\r')
                 name += c;
         bool wrapped = wrappable && wrapper && (name == "lorewright" || name == "sheetwright" || name == "sheetview");
-        std::string command = "cd '" + where.string() + "' && " + first + (wrapped ? std::string(wrapper) + " " : "") +
-                              program + " " + arguments + " >.stdout 2>.stderr </dev/null";
+        std::string command = "cd " + shellQuoted(where.string()) + " && " + first +
+                              (wrapped ? std::string(wrapper) + " " : "") + shellQuoted(program) + " " + arguments +
+                              " >.stdout 2>.stderr </dev/null";
         int status = std::system(command.c_str());
         RUN result;
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -727,7 +727,7 @@ TEST_F(Lorewright, KeepsLineBreaksInNamesOutOfTheCode)
         GTEST_SKIP() << "Windows file names cannot hold a line feed or carriage return";
     put("a\nb\rc.txt", "B::K - N\n");
     fs::create_symlink(fs::read_symlink(dir / "lorewright"), dir / "lore\nwright");
-    RUN run = this->run("'./lore\nwright'", "'a\nb\rc.txt'");
+    RUN run = this->run("./lore\nwright", "'a\nb\rc.txt'");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(file("a\nb\rc.h"), banner("a\\nb\\rc.h", "./lore\\nwright") + HEADER_DECLARATIONS + "#define NUM_ENCYCLOPEDIA_BOOKS 1\n"
               "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n");
@@ -870,9 +870,9 @@ TEST_F(Lorewright, ReadsAnInputFedThroughAFifo)
     ASSERT_EQ(this->run("./lorewright", "plain.txt").status, 0);
 
     ASSERT_EQ(mkfifo((dir / "piped.txt").c_str(), 0600), 0);
-    std::thread writer([&] { writeFile(dir / "piped.txt", text); });
+    FIFOWRITER writer(dir / "piped.txt", text);
     RUN run = this->run("./lorewright", "piped.txt");
-    writer.join();
+    writer.finish();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     std::string expected = file("plain.cpp");

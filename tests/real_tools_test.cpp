@@ -52,11 +52,11 @@ class RealTools : public TempDirTest
         return value;
     }
 
-    // Makes `name` with the shell command `tool` (run in the test's directory)
+    // Makes `name` with `tool` and its shell arguments (run in the test's directory)
     // and returns the header-size field of what it wrote.
-    uint32_t make(const std::string &tool, const std::string &name)
+    uint32_t make(const std::string &tool, const std::string &arguments, const std::string &name)
     {
-        RUN made = run(tool);
+        RUN made = run(tool, arguments);
         EXPECT_EQ(made.status, 0) << tool << "\n" << made.err;
         std::string bytes = file(name);
         EXPECT_GE(bytes.size(), 26u);
@@ -113,22 +113,22 @@ TEST_F(RealTools, LoadsWhatImageMagickWrites)
 {
     if (!haveTool("/usr/bin/convert"))
         GTEST_SKIP() << "ImageMagick is not installed (apt-get install imagemagick)";
-    EXPECT_EQ(make("/usr/bin/convert picture.ppm -type truecolor im24.bmp", "im24.bmp"), 124u);
+    EXPECT_EQ(make("/usr/bin/convert", "picture.ppm -type truecolor im24.bmp", "im24.bmp"), 124u);
     expectPicture("im24.bmp");
-    EXPECT_EQ(make("/usr/bin/convert picture.ppm -type palette -compress none im8.bmp", "im8.bmp"), 124u);
+    EXPECT_EQ(make("/usr/bin/convert", "picture.ppm -type palette -compress none im8.bmp", "im8.bmp"), 124u);
     expectPicture("im8.bmp");
-    EXPECT_EQ(make("/usr/bin/convert picture.ppm -type truecolor BMP3:im3.bmp", "im3.bmp"), 40u);
+    EXPECT_EQ(make("/usr/bin/convert", "picture.ppm -type truecolor BMP3:im3.bmp", "im3.bmp"), 40u);
     expectPicture("im3.bmp");
 
     // ImageMagick compresses a palette picture of this many colours with
     // RLE8 unless told not to, and codes each row with its padding.
-    EXPECT_EQ(make("/usr/bin/convert picture.ppm -type palette rle.bmp", "rle.bmp"), 124u);
+    EXPECT_EQ(make("/usr/bin/convert", "picture.ppm -type palette rle.bmp", "rle.bmp"), 124u);
     EXPECT_EQ(field32(file("rle.bmp"), 30), 1u) << "RLE8";
     expectPicture("rle.bmp");
     // BMP2: the OS/2 1.x form.
-    EXPECT_EQ(make("/usr/bin/convert picture.ppm -type palette BMP2:os2-8.bmp", "os2-8.bmp"), 12u);
+    EXPECT_EQ(make("/usr/bin/convert", "picture.ppm -type palette BMP2:os2-8.bmp", "os2-8.bmp"), 12u);
     expectPicture("os2-8.bmp");
-    EXPECT_EQ(make("/usr/bin/convert picture.ppm -type truecolor BMP2:os2-24.bmp", "os2-24.bmp"), 12u);
+    EXPECT_EQ(make("/usr/bin/convert", "picture.ppm -type truecolor BMP2:os2-24.bmp", "os2-24.bmp"), 12u);
     expectPicture("os2-24.bmp");
 }
 
@@ -136,13 +136,13 @@ TEST_F(RealTools, LoadsWhatNetpbmWrites)
 {
     if (!haveTool("/usr/bin/ppmtobmp"))
         GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
-    make("sh -c '/usr/bin/ppmtobmp -bpp 24 picture.ppm > nb24.bmp'", "nb24.bmp");
+    make("sh", "-c '/usr/bin/ppmtobmp -bpp 24 picture.ppm > nb24.bmp'", "nb24.bmp");
     expectPicture("nb24.bmp");
-    make("sh -c '/usr/bin/ppmtobmp -bpp 8 picture.ppm > nb8.bmp'", "nb8.bmp");
+    make("sh", "-c '/usr/bin/ppmtobmp -bpp 8 picture.ppm > nb8.bmp'", "nb8.bmp");
     expectPicture("nb8.bmp");
-    EXPECT_EQ(make("sh -c '/usr/bin/ppmtobmp -os2 picture.ppm > os2.bmp 2>/dev/null'", "os2.bmp"), 12u);
+    EXPECT_EQ(make("sh", "-c '/usr/bin/ppmtobmp -os2 picture.ppm > os2.bmp 2>/dev/null'", "os2.bmp"), 12u);
     expectPicture("os2.bmp");
-    EXPECT_EQ(make("sh -c '/usr/bin/ppmtobmp -os2 -bpp 24 picture.ppm > os2-24.bmp 2>/dev/null'", "os2-24.bmp"), 12u);
+    EXPECT_EQ(make("sh", "-c '/usr/bin/ppmtobmp -os2 -bpp 24 picture.ppm > os2-24.bmp 2>/dev/null'", "os2-24.bmp"), 12u);
     expectPicture("os2-24.bmp");
 }
 
@@ -166,7 +166,7 @@ TEST_F(RealTools, LoadsThePngsImageMagickWrites)
     for (const auto &form : forms)
     {
         std::string file = std::string(form.name).substr(std::string(form.name).find(':') + 1);
-        make(std::string("/usr/bin/convert picture.ppm ") + form.options + " " + form.name, file);
+        make("/usr/bin/convert", std::string("picture.ppm ") + form.options + " " + form.name, file);
         EXPECT_EQ(ihdrOf(file), form.ihdr) << file;
         expectPicture(file, png_load);
     }
@@ -181,7 +181,7 @@ TEST_F(RealTools, LoadsThePngsImageMagickWrites)
         colourAt(1, 0, rgb);
         char colour[32];
         snprintf(colour, sizeof colour, "rgb(%d,%d,%d)", rgb[0], rgb[1], rgb[2]);
-        make(std::string("/usr/bin/convert picture.ppm -transparent '") + colour + "' " + form, name);
+        make("/usr/bin/convert", std::string("picture.ppm -transparent '") + colour + "' " + form, name);
         EXPECT_EQ(ihdrOf(name), ihdr) << name;
         if (ihdr[2] == '3')
         {
@@ -197,7 +197,7 @@ TEST_F(RealTools, LoadsThePngsImageMagickWrites)
     for (const auto &[form, ihdr] : grayForms)
     {
         std::string file = std::string(form).substr(std::string(form).rfind(' ') + 1);
-        make(std::string("/usr/bin/convert gray.pgm ") + form, file);
+        make("/usr/bin/convert", std::string("gray.pgm ") + form, file);
         EXPECT_EQ(ihdrOf(file), ihdr) << file;
         expectPicture(file, png_load, {-1, -1}, true);
     }
@@ -207,23 +207,23 @@ TEST_F(RealTools, LoadsThePngsNetpbmWrites)
 {
     if (!haveTool("/usr/bin/pnmtopng"))
         GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
-    make("sh -c '/usr/bin/pnmtopng picture.ppm > plain.png'", "plain.png");
+    make("sh", "-c '/usr/bin/pnmtopng picture.ppm > plain.png'", "plain.png");
     EXPECT_EQ(ihdrOf("plain.png"), "8 3 0");   // a palette, for this few colours
     expectPicture("plain.png", png_load);
-    make("sh -c '/usr/bin/pnmtopng -interlace picture.ppm > interlaced.png'", "interlaced.png");
+    make("sh", "-c '/usr/bin/pnmtopng -interlace picture.ppm > interlaced.png'", "interlaced.png");
     expectPicture("interlaced.png", png_load);
-    make("sh -c '/usr/bin/pnmtopng gray.pgm > gray.png'", "gray.png");
+    make("sh", "-c '/usr/bin/pnmtopng gray.pgm > gray.png'", "gray.png");
     EXPECT_EQ(ihdrOf("gray.png"), "8 0 0");
     expectPicture("gray.png", png_load, {-1, -1}, true);
     unsigned char rgb[3];
     colourAt(1, 0, rgb);
     char colour[32];
     snprintf(colour, sizeof colour, "=rgb:%02x/%02x/%02x", rgb[0], rgb[1], rgb[2]);
-    make(std::string("sh -c '/usr/bin/pnmtopng -transparent ") + colour + " picture.ppm > keyed.png'", "keyed.png");
+    make("sh", std::string("-c '/usr/bin/pnmtopng -transparent ") + colour + " picture.ppm > keyed.png'", "keyed.png");
     EXPECT_EQ(ihdrOf("keyed.png"), "8 3 0");
     EXPECT_NE(file("keyed.png").find("tRNS"), std::string::npos);
     expectPicture("keyed.png", png_load, {1, 0});
-    make(std::string("sh -c '/usr/bin/pnmtopng -interlace -transparent ") + colour +
+    make("sh", std::string("-c '/usr/bin/pnmtopng -interlace -transparent ") + colour +
              " picture.ppm > keyed-interlaced.png'",
          "keyed-interlaced.png");
     expectPicture("keyed-interlaced.png", png_load, {1, 0});

@@ -482,9 +482,9 @@ TEST_F(Sheetwright, ReadsAnImageFedThroughAFifo)
     fs::remove(dir / "dungeon16.bmp");
     fs::remove(dir / "dungeon16_16.c");
     ASSERT_EQ(mkfifo((dir / "dungeon16.bmp").c_str(), 0600), 0);
-    std::thread writer([&] { writeFile(dir / "dungeon16.bmp", image); });
+    FIFOWRITER writer(dir / "dungeon16.bmp", image);
     RUN run = convert();
-    writer.join();
+    writer.finish();
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(file("dungeon16_16.c"), expected);
 }
