@@ -287,8 +287,10 @@ function(sheetwright_add_tileset target images)
     set(preview "")
     set(sheetview "")
     set(sheetview_depends "")
+    set(report "")
     if(arg_PREVIEW)
       set(preview "${out}/tileset.png")
+      set(report BYPRODUCTS "${out}/tileset-lost.txt")
       _wrights_program(sheetview sheetview sheetview_depends)
     endif()
     _wrights_shown("${images}" shown_images)
@@ -304,6 +306,7 @@ function(sheetwright_add_tileset target images)
               "-DIMAGES=${images}" "-DDIRECTORY=${out}" "-DHEADER=${arg_HEADER}" "-DSTRICT=${strict}"
               -P "${scripts}/sheetwright_run.cmake"
       DEPENDS ${program_depends} ${sheetview_depends} "${scripts}/sheetwright_run.cmake" ${generated_sheets}
+      ${report}
       DEPFILE "${out}/tileset.d"
       COMMENT "sheetwright: ${shown_images} -> ${target} (${shown_dir})"
       VERBATIM)
