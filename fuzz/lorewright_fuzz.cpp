@@ -33,7 +33,6 @@ static void forgetModel()
     glb_lastbook = nullptr;
     glb_lastfound = nullptr;
     glb_bookindex.clear();
-    glb_putbackline = false;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

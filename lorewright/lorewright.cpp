@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -48,21 +49,17 @@ static inline unsigned firstSet(unsigned mask)
 #endif
 
 // ---------------------------------------------------------------------
-// Where the model lives.  The input is read whole into one buffer, and an
-// entry's texts are kept in it, one after another behind its title line:
-// each text moves up behind the one before, and a paragraph is joined
-// over its own lines.  What is made anew (keys, names, texts that outgrow
-// their place) and every node come from large blocks.  All of it lives
-// until the program exits.
+// Where the model lives.  The input is read whole into one buffer and is
+// only read from then on: an entry keeps where its body lies in it, and
+// its texts are read again from there as they are written.  What is made
+// anew (keys, names, book names) comes from large blocks.  All of it
+// lives until the program exits.
 // ---------------------------------------------------------------------
 
 struct STORE
 {
-    char  *input;       // the whole input and a terminator after it
+    char  *input;       // the whole input and a terminator after it, only read
     size_t inputsize;
-    char  *kept;        // past the last text kept in the input, the end of the
-                        // entry's run: the bytes from here to the line being
-                        // read are free
     std::vector<char *> blocks;
     char  *free;        // the unused rest of the newest block
     size_t left;
@@ -77,20 +74,6 @@ static STORE glb_store;
 #define LOREWRIGHT_BLOCK_BYTES (1 << 20)
 #endif
 static const size_t STORE_BLOCK = LOREWRIGHT_BLOCK_BYTES;
-
-static bool store_inInput(const char *text)
-{
-    return text >= glb_store.input && text <= glb_store.input + glb_store.inputsize;
-}
-
-#ifdef LOREWRIGHT_SSE2
-// How many bytes from `text` on may be read in blocks: up to the input's
-// terminator for a text in the input, none for any other.
-static inline size_t readableBytes(const char *text)
-{
-    return store_inInput(text) ? size_t(glb_store.input + glb_store.inputsize + 1 - text) : 0;
-}
-#endif
 
 static void *store_allocate(size_t bytes)
 {
@@ -134,25 +117,30 @@ static const char *store_copy(const char *text, size_t length)
 }
 
 // ---------------------------------------------------------------------
-// Line reader: hands out the source one line at a time, tabs expanded,
-// and can give the last line back once.
+// Line reader: hands out the source one line at a time, as where it lies
+// and how long it is, tabs expanded.  After the last line it hands out
+// one empty line, and reading is over.
 // ---------------------------------------------------------------------
+
+// A line as read: up to its first NUL, without its line end (a CR before
+// it too), in the input or, with its tabs expanded, in tabless_input.
+struct TEXT
+{
+    const char *text;
+    size_t length;
+};
 
 struct INPUT
 {
-    size_t next;     // where the next line begins in glb_store.input
-    bool   failed;   // a read found nothing left: reading is over
+    size_t next;     // where the next line begins in glb_store.input; past the end once reading is over
     size_t number;   // the number of the line last read, from 1
 };
 
-static std::string tabless_input;      // a line with its tabs expanded, up to its terminator
-static const char *glb_line = "";      // the line last handed out
-static size_t glb_linelength = 0;      // its length, up to its first NUL
-static bool glb_putbackline = false;   // the next read repeats glb_line
-// Where the last line lies in the input, from its first byte to its
-// terminator: its bytes, once read, may hold what is made of it.
-static char *glb_linestart = nullptr;
-static char *glb_lineend = nullptr;
+static const size_t READING_OVER = ~size_t(0);
+// Texts are scanned up to 32 bytes at a time: the expanded line keeps that
+// much room after it.
+static const size_t BLOCK_SLACK = 32;
+static std::string tabless_input;   // the line last read, tabs expanded, when it had tabs
 
 // The buffer for the whole input.  Where the system has transparent huge
 // pages, one of 2 MiB or more asks for them: reading into it then takes a
@@ -232,7 +220,6 @@ static bool input_open(INPUT &in, const char *path)
     text[have] = 0;
     glb_store.input = text;
     glb_store.inputsize = have;
-    glb_store.kept = text;
     // A UTF-8 byte-order mark, which some editors save unseen, opens no
     // line: the first line begins after it.
     if (have >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
@@ -251,7 +238,8 @@ static bool input_isUtf16()
 // Expand every tab of the line to the next multiple of 8 columns, into
 // `tabless`, and return the expanded length.  Each byte takes one column,
 // so the column is always the length written so far.  The buffer only
-// grows, by doubling, so most lines find room in it already.
+// grows, by doubling, so most lines find room in it already, and keeps a
+// block's room past the line, which may be read in blocks.
 static size_t killtabs(const char *line, size_t length, std::string &tabless)
 {
     const char *const end = line + length;
@@ -260,7 +248,7 @@ static size_t killtabs(const char *line, size_t length, std::string &tabless)
     {
         const char *const tab = static_cast<const char *>(memchr(line, '\t', size_t(end - line)));
         const size_t piece = size_t((tab ? tab : end) - line);
-        const size_t most = used + piece + 8 + 1;   // the piece, a tab's spaces and the terminator
+        const size_t most = used + piece + 8 + BLOCK_SLACK;   // the piece, a tab's spaces and a block
         if (tabless.size() < most)
             tabless.resize(std::max(2 * tabless.size(), most));
         memcpy(&tabless[used], line, piece);
@@ -311,57 +299,55 @@ static inline size_t scanLine(const char *line, size_t rest, bool &unusual)
 
 // Inline, as what runs once a line is: a call would cost as much as the
 // scan of a short line.
-static inline const char *input_getline(INPUT &in)
+static inline TEXT input_getline(INPUT &in)
 {
-    if (glb_putbackline)
-    {
-        glb_putbackline = false;
-        return glb_line;
-    }
     if (in.next >= glb_store.inputsize)
     {
         // The one empty read after the last line: reading is over.
-        in.failed = true;
-        glb_line = "";
-        glb_linelength = 0;
-        glb_linestart = glb_lineend = nullptr;
-        return glb_line;
+        in.next = READING_OVER;
+        return TEXT{"", 0};
     }
-    char *line = glb_store.input + in.next;
+    const char *line = glb_store.input + in.next;
     bool unusual;
     size_t length = scanLine(line, glb_store.inputsize - in.next, unusual);
-    line[length] = 0;
     in.next += length + 1;
     in.number++;
-    glb_linestart = line;
-    glb_lineend = line + length;
     // A CR LF line end, or a CR that ends the file, is a line end too.
     if (length > 0 && line[length - 1] == '\r')
-        line[--length] = 0;
-    glb_line = line;
-    glb_linelength = length;
+        length--;
     if (unusual)
     {
         // A NUL ends the line early; tabs are expanded.
-        glb_linelength = strlen(line);
-        if (memchr(line, '\t', glb_linelength))
+        const char *nul = static_cast<const char *>(memchr(line, 0, length));
+        length = nul ? size_t(nul - line) : length;
+        if (memchr(line, '\t', length))
         {
-            glb_linelength = killtabs(line, glb_linelength, tabless_input);
-            glb_line = tabless_input.c_str();
+            length = killtabs(line, length, tabless_input);
+            line = tabless_input.data();
         }
     }
-    return glb_line;
+    return TEXT{line, length};
 }
 
 static bool input_waiting(const INPUT &in)
 {
-    return glb_putbackline || !in.failed;
+    return in.next != READING_OVER;
 }
 
-static void input_putbackline()
+#ifdef LOREWRIGHT_SSE2
+// How many bytes from `text` on may be read in blocks: up to the input's
+// terminator for a text in the input, up to the room kept for a line with
+// tabs expanded.
+static inline size_t readableBytes(const char *text)
 {
-    glb_putbackline = true;
+    const char *input = glb_store.input, *tabless = tabless_input.data();
+    if (text >= input && text <= input + glb_store.inputsize)
+        return size_t(input + glb_store.inputsize + 1 - text);
+    if (text >= tabless && text <= tabless + tabless_input.size())
+        return size_t(tabless + tabless_input.size() - text);
+    return 0;
 }
+#endif
 
 // ---------------------------------------------------------------------
 // Output: a file written through one large buffer of its own, so that
@@ -506,50 +492,25 @@ static void output_discard(OUTPUT &out)
 }
 
 // ---------------------------------------------------------------------
-// Encyclopedia model: books of entries of lines, in source order.
+// Encyclopedia model: books of entries, in source order.  An entry keeps
+// where its body lies in the input; its lines and paragraphs are made
+// from it as they are written.
 // ---------------------------------------------------------------------
-
-// An entry's texts lie one after another in the input, each ended by a
-// NUL, from where its title line ended: each text is moved up behind the
-// one before, so an entry needs no node per line.  A text that does not fit
-// there (a tab's expansion can outgrow its place) is copied; an empty text
-// holds its place in the run, and a LINE tells where it stands.
-struct LINE
-{
-    LINE       *next;
-    size_t      index;   // its place among the entry's texts
-    const char *text;
-
-    LINE(size_t place, const char *copy) : next(nullptr), index(place), text(copy) {}
-};
 
 struct ENTRY
 {
     ENTRY      *next;
     const char *key;
-    const char *name;
-    char       *lines;       // its run of texts
-    // How many texts are written: blank lines at the end of an entry say
-    // nothing, but a sole line stays.
-    size_t      linecount;
-    LINE       *elsewhere;   // its texts copied out of the run, in order
+    TEXT        name;
+    size_t      body;      // where its first body line begins in the input
+    size_t      bodyend;   // where the line after its body begins (READING_OVER: the body runs to the end)
 
-    ENTRY(const char *entrykey, const char *entryname);
-    void appendLine(const char *text, size_t length);
-    void appendText(const char *text, size_t length);
-    void closeParagraph();
+    ENTRY(const char *entrykey, const TEXT &entryname, size_t start)
+        : next(nullptr), key(entrykey), name(entryname), body(start), bodyend(start)
+    {
+    }
     void save(OUTPUT &source, OUTPUT &header) const;
-
-  private:
-    void countLine(bool empty);
-    void linkElsewhere(const char *copy);
-    void joinText(size_t spaces, const char *text, size_t length);
 };
-
-// The entry being read, one at a time: how many texts it has so far, and
-// its last text copied out of the run.
-static size_t glb_entrylines = 0;
-static LINE *glb_lastelsewhere = nullptr;
 
 struct BOOK
 {
@@ -573,190 +534,12 @@ static BOOK *glb_lastbook = nullptr;
 static BOOK *glb_lastfound = nullptr;   // consecutive entries mostly share a book
 // Finds a book by name without walking the list, so many books stay cheap.
 static std::unordered_map<std::string, BOOK *> glb_bookindex;
-// The paragraph being joined, of the entry being read: one at a time.  It
-// is joined at the end of the entry's run (glb_store.kept, which stays
-// there while it is open), over its own lines, each later line moved up
-// behind it, as long as it fits there (a tab's expansion can outgrow its
-// place); after that, in `joined`.
-struct PARAGRAPH
-{
-    bool open;
-    bool inPlace;
-    size_t length;
-    char *end;           // the terminator of its last line: as far on as it may reach
-    bool movedBack;      // it has gone from or come back to its place once
-    std::string joined;
-};
-static PARAGRAPH glb_paragraph;
 
 // Nodes come from the store; none is ever freed on its own.
 template <typename T, typename... ARGUMENTS>
 static T *store_new(ARGUMENTS... arguments)
 {
     return new (store_allocate(sizeof(T))) T(arguments...);
-}
-
-// Its run begins at the first free byte, past its title line.
-ENTRY::ENTRY(const char *entrykey, const char *entryname)
-    : next(nullptr), key(entrykey), name(entryname), lines(glb_store.kept), linecount(0), elsewhere(nullptr)
-{
-    glb_entrylines = 0;
-    glb_lastelsewhere = nullptr;
-}
-
-inline void ENTRY::countLine(bool empty)
-{
-    glb_entrylines++;
-    if (!empty || glb_entrylines == 1)
-        linecount = glb_entrylines;
-}
-
-// The text at the run's end is a placeholder for this copy.
-void ENTRY::linkElsewhere(const char *copy)
-{
-    LINE *line = store_new<LINE>(glb_entrylines, copy);
-    if (glb_lastelsewhere)
-        glb_lastelsewhere->next = line;
-    else
-        elsewhere = line;
-    glb_lastelsewhere = line;
-}
-
-// Adds a text, the body of the line last read, to the end of the run: it
-// may take every byte up to that line's terminator, and after the last
-// line, the byte past the input's terminator.
-inline void ENTRY::appendLine(const char *text, size_t length)
-{
-    char *run = glb_store.kept;
-    char *room = glb_lineend ? glb_lineend + 1 : glb_store.input + glb_store.inputsize + 2;
-    if (size_t(room - run) > length)
-    {
-        memmove(run, text, length);
-        run[length] = 0;
-        glb_store.kept = run + length + 1;
-    }
-    else
-    {
-        run[0] = 0;
-        glb_store.kept = run + 1;
-        linkElsewhere(store_copy(text, length));
-    }
-    countLine(length == 0);
-}
-
-// Adds the separator, `spaces` spaces, and a text, the body of the line
-// last read, to the open paragraph.  In place the paragraph may take every
-// byte from the end of the run to the end of this text, never a line still
-// to be read: the text itself lies at the end of that span, behind all the
-// paragraph will take.  Otherwise it is joined in `joined`.
-void ENTRY::joinText(size_t spaces, const char *text, size_t length)
-{
-    PARAGRAPH &paragraph = glb_paragraph;
-    char *const base = glb_store.kept;
-    const size_t joinedlength = paragraph.length + spaces + length;
-    // In place the joined text must end where the text does: a text in the
-    // input is moved, so nothing may be written over it first (before a CR
-    // that ended its line, it stops a byte short of the line's end).
-    char *const limit = store_inInput(text) ? glb_linestart + (text - glb_line) + length : glb_lineend;
-    // Back to its place, where there is room: a paragraph whose first line
-    // had a tab has not, until its second line is read.
-    if (!paragraph.inPlace && !paragraph.movedBack && base + joinedlength <= limit)
-    {
-        memcpy(base, paragraph.joined.data(), paragraph.length);
-        paragraph.inPlace = true;
-        paragraph.movedBack = true;   // at most once, so no paragraph is copied more than twice
-    }
-    paragraph.end = glb_lineend;
-    if (paragraph.inPlace && base + joinedlength <= limit)
-    {
-        // One or two spaces, each written only where it goes: the text may
-        // begin right after them.
-        char *const separator = base + paragraph.length;
-        if (spaces > 0)
-            separator[0] = ' ';
-        if (spaces > 1)
-            separator[1] = ' ';
-        memmove(separator + spaces, text, length);
-        paragraph.length = joinedlength;
-        return;
-    }
-    if (paragraph.inPlace)
-    {
-        paragraph.joined.assign(base, paragraph.length);
-        paragraph.inPlace = false;
-        paragraph.movedBack = true;
-    }
-    paragraph.joined.append(spaces, ' ').append(text, length);
-    paragraph.length = joinedlength;
-}
-
-// Turn the open paragraph, if any, into a text of the run.  One joined
-// elsewhere goes back over its own lines when it fits there, at no more
-// cost than a copy to the store, which it spares.
-void ENTRY::closeParagraph()
-{
-    PARAGRAPH &paragraph = glb_paragraph;
-    if (!paragraph.open)
-        return;
-    char *const base = glb_store.kept;
-    if (!paragraph.inPlace && base + paragraph.length <= paragraph.end)
-    {
-        memcpy(base, paragraph.joined.data(), paragraph.length);
-        paragraph.inPlace = true;
-    }
-    if (paragraph.inPlace)
-    {
-        base[paragraph.length] = 0;
-        glb_store.kept = base + paragraph.length + 1;
-    }
-    else
-    {
-        base[0] = 0;
-        glb_store.kept = base + 1;
-        linkElsewhere(store_copy(paragraph.joined.data(), paragraph.joined.size()));
-    }
-    countLine(false);
-    paragraph.open = false;
-}
-
-// The paragraph assembler.  A body text of more than 30 bytes is running
-// text that goes on in the next line; a shorter one ends its paragraph; an
-// empty one is a blank line between paragraphs.
-inline void ENTRY::appendText(const char *text, size_t length)
-{
-    PARAGRAPH &paragraph = glb_paragraph;
-    if (length == 0)
-    {
-        closeParagraph();
-        appendLine("", 0);
-        return;
-    }
-    if (!paragraph.open && length <= 30)
-    {
-        appendLine(text, length);   // a paragraph of one short line
-        return;
-    }
-    if (!paragraph.open)
-    {
-        // A text with tabs expanded is not the input's own: it starts in
-        // `joined`.
-        paragraph.open = true;
-        paragraph.inPlace = store_inInput(text);
-        paragraph.length = length;
-        paragraph.end = glb_lineend;
-        paragraph.movedBack = false;
-        if (paragraph.inPlace)
-            memmove(glb_store.kept, text, length);
-        else
-            paragraph.joined.assign(text, length);
-    }
-    else
-    {
-        char last = paragraph.inPlace ? glb_store.kept[paragraph.length - 1] : paragraph.joined.back();
-        joinText(last == '.' || last == '!' || last == '?' ? 2 : last == ' ' ? 0 : 1, text, length);
-    }
-    if (length <= 30)
-        closeParagraph();
 }
 
 BOOK::BOOK(const char *bookname) : entries(nullptr), name(bookname), next(nullptr), lastEntry(nullptr) {}
@@ -796,25 +579,25 @@ struct TITLE
 {
     std::string book;
     std::string key;
-    const char *name;   // in the line itself
+    TEXT name;   // in the line itself
 };
 
 // Nothing but spaces.  Most lines end in something else, which tells at
 // once.
-static bool isBlank(const char *line, size_t length)
+static bool isBlank(const TEXT &line)
 {
-    if (length > 0 && line[length - 1] != ' ')
+    if (line.length > 0 && line.text[line.length - 1] != ' ')
         return false;
-    while (*line == ' ')
-        line++;
-    return *line == 0;
+    size_t at = 0;
+    while (at < line.length && line.text[at] == ' ')
+        at++;
+    return at == line.length;
 }
 
-// Four spaces first: a body line.  (A shorter line ends at its terminator,
-// so no byte past it is read.)
-static bool isIndented(const char *line)
+// Four spaces first: a body line.
+static bool isIndented(const TEXT &line)
 {
-    return line[0] == ' ' && line[1] == ' ' && line[2] == ' ' && line[3] == ' ';
+    return line.length >= 4 && memcmp(line.text, "    ", 4) == 0;
 }
 
 static void trimSpaces(std::string &text)
@@ -825,16 +608,17 @@ static void trimSpaces(std::string &text)
 }
 
 // False for a malformed line: no "::", or nothing but a hyphen after it.
-static bool parseTitleLine(const char *line, TITLE &title)
+static bool parseTitleLine(const TEXT &line, TITLE &title)
 {
-    const char *pair = strstr(line, "::");
-    if (!pair)
+    const std::string_view text(line.text, line.length);
+    const size_t pair = text.find("::");
+    if (pair == std::string_view::npos)
         return false;
-    const char *rest = pair + 2;
-    if (rest[0] == '-')
+    const std::string_view rest = text.substr(pair + 2);
+    if (!rest.empty() && rest[0] == '-')
         return false;
 
-    title.book.assign(line, strcspn(line, ":"));
+    title.book.assign(text.substr(0, text.find(':')));
     // The key drops the " - Display name": it ends one character before
     // its first hyphen (a hyphen in the book name counts too).
     title.key.assign(title.book).append(1, '_').append(rest);   // in the same buffer entry after entry
@@ -848,47 +632,26 @@ static bool parseTitleLine(const char *line, TITLE &title)
     // line's end) are no part of a name.
     trimSpaces(title.book);
     trimSpaces(title.key);
-    const char *dash = strstr(rest, " - ");
-    title.name = dash ? dash + 3 : "";
+    const size_t dash = rest.find(" - ");
+    title.name = dash == std::string_view::npos ? TEXT{"", 0} : TEXT{rest.data() + dash + 3, rest.size() - dash - 3};
     return true;
 }
 
-// The entry's key and name where the title line lies in the input: the
-// name is the line's tail, and the key, a byte shorter than the
-// "BOOK::KEY" it is made from, goes over the line's start when it ends
-// before the name.  The line is not read again.  Otherwise, copies.
-static ENTRY *newEntry(const char *line, const TITLE &title)
-{
-    const size_t keylength = title.key.size();
-    if (!store_inInput(line))
-        return store_new<ENTRY>(store_copy(title.key.data(), keylength), store_copy(title.name, strlen(title.name)));
-    glb_store.kept = glb_lineend + 1;   // the key at its start, the name at its end
-    const char *keyend = title.name[0] ? title.name : glb_lineend + 1;
-    if (glb_linestart + keylength >= keyend)
-        return store_new<ENTRY>(store_copy(title.key.data(), keylength), title.name);
-    memcpy(glb_linestart, title.key.data(), keylength);
-    glb_linestart[keylength] = 0;
-    return store_new<ENTRY>(static_cast<const char *>(glb_linestart), title.name);
-}
-
-// Hand the entry every body text until a line that is not part of it.
+// Every line of the entry's body, up to the first line that is not part
+// of it: that line is read again, as a line outside it.
 static void parseBody(INPUT &in, ENTRY &entry)
 {
     while (input_waiting(in))
     {
-        const char *line = input_getline(in);
-        if (isBlank(line, glb_linelength))
-            entry.appendText("", 0);
-        else if (isIndented(line))
-            entry.appendText(line + 4, glb_linelength - 4);
-        else
+        const INPUT before = in;
+        const TEXT line = input_getline(in);
+        if (!isBlank(line) && !isIndented(line))
         {
-            input_putbackline();
+            in = before;
             break;
         }
     }
-    // A paragraph still open when the body ends is the entry's last line.
-    entry.closeParagraph();
+    entry.bodyend = in.next;
 }
 
 // With --source, problems are told as NAME:LINE: lines that an editor or
@@ -948,15 +711,20 @@ static void parseEncyclopedia(INPUT &in)
     TITLE title;
     while (input_waiting(in))
     {
-        const char *line = input_getline(in);
-        if (line[0] == '#' || isBlank(line, glb_linelength))
+        const TEXT line = input_getline(in);
+        if ((line.length > 0 && line.text[0] == '#') || isBlank(line))
             continue;
         if (!parseTitleLine(line, title))
         {
-            reportMalformed(in, line);
+            reportMalformed(in, std::string(line.text, line.length).c_str());
             continue;
         }
-        ENTRY *entry = newEntry(line, title);
+        // The name stays where it is in the input; one in an expanded line
+        // is copied, as the next line with tabs takes its place.
+        const TEXT name = title.name.text >= glb_store.input && title.name.text <= glb_store.input + glb_store.inputsize
+                              ? title.name
+                              : TEXT{store_copy(title.name.text, title.name.length), title.name.length};
+        ENTRY *entry = store_new<ENTRY>(store_copy(title.key.data(), title.key.size()), name, in.next);
         BOOK *book = BOOK::getBook(title.book.c_str());
         if (glb_sourcename)
             checkTitle(in, *book, title);
@@ -1032,7 +800,7 @@ static const char HEADER_DECLARATIONS[] =
 
 // The bytes a string literal escapes, and their escapes.  A CR is escaped
 // too: a raw one would not compile.  A "?" is escaped only where it
-// would end a trigraph (see writeQuestionMark).
+// would end a trigraph (see endsTrigraph).
 static const char QUOTED_SPECIALS[] = "\"\\\r?";
 static const char *const QUOTED_ESCAPES[] = {"\\\"", "\\\\", "\\r"};
 
@@ -1041,10 +809,12 @@ static const char *const QUOTED_ESCAPES[] = {"\\\"", "\\\\", "\\r"};
 // is "?" in every standard.
 static const char TRIGRAPH_ENDS[] = "=/'()!<>-";
 
-static void writeQuestionMark(OUTPUT &out, const char *text, const char *at)
+// A "?" of the text that would end a trigraph: after another, and before
+// one of TRIGRAPH_ENDS.  A text's "?" never ends a trigraph across the
+// join to the next: a "?" is always followed by two spaces there.
+static bool endsTrigraph(const char *text, size_t length, size_t at)
 {
-    const bool endsTrigraph = at > text && at[-1] == '?' && at[1] != 0 && strchr(TRIGRAPH_ENDS, at[1]);
-    output_text(out, endsTrigraph ? "\\?" : "?");
+    return at > 0 && text[at - 1] == '?' && at + 1 < length && strchr(TRIGRAPH_ENDS, text[at + 1]);
 }
 
 #ifdef LOREWRIGHT_SSE2
@@ -1061,10 +831,10 @@ static inline unsigned quotedSpecials(__m128i bytes)
 }
 #endif
 
-// Writes the bytes of `text` that a string literal takes as they are,
-// those before its NUL or its first quote, backslash, CR or question
-// mark, and returns how many.
-static size_t writePlain(OUTPUT &out, const char *text)
+// Writes the bytes from the start of the `length` of `text` that a string
+// literal takes as they are, up to its first quote, backslash, CR or
+// question mark, and returns how many.
+static size_t writePlain(OUTPUT &out, const char *text, size_t length)
 {
     size_t plain = 0;
 #ifdef LOREWRIGHT_SSE2
@@ -1076,7 +846,7 @@ static size_t writePlain(OUTPUT &out, const char *text)
     const size_t readable = readableBytes(text);
     char *const buffer = out.buffer;
     size_t used = out.used;
-    for (; plain + 32 <= readable; plain += 32)
+    for (; plain < length && plain + 32 <= readable; plain += 32)
     {
         if (OUTPUT_BUFFER - used < 32)
         {
@@ -1089,33 +859,38 @@ static size_t writePlain(OUTPUT &out, const char *text)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used), low);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used + 16), high);
         const unsigned found = quotedSpecials(low) | quotedSpecials(high) << 16;
-        if (found)
+        const size_t stop = std::min<size_t>(found ? firstSet(found) : 32, length - plain);
+        if (stop < 32)
         {
-            out.used = used + firstSet(found);
-            return plain + firstSet(found);
+            out.used = used + stop;
+            return plain + stop;
         }
         used += 32;
     }
     out.used = used;
+    if (plain >= length)
+        return length;
 #endif
-    const size_t rest = strcspn(text + plain, QUOTED_SPECIALS);
-    output_write(out, text + plain, rest);
-    return plain + rest;
+    size_t rest = plain;
+    while (rest < length && !strchr(QUOTED_SPECIALS, text[rest]))
+        rest++;
+    output_write(out, text + plain, rest - plain);
+    return rest;
 }
 
-// The inside of one string literal; returns the text's length.
-static size_t writeQuotedText(OUTPUT &out, const char *text)
+// The inside of one string literal: the `length` bytes of `text`, escaped.
+static void writeQuotedText(OUTPUT &out, const char *text, size_t length)
 {
-    const char *at = text;
+    size_t at = 0;
     for (;;)
     {
-        at += writePlain(out, at);
-        if (*at == 0)
-            return size_t(at - text);
-        if (*at == '?')
-            writeQuestionMark(out, text, at);
+        at += writePlain(out, text + at, length - at);
+        if (at == length)
+            return;
+        if (text[at] == '?')
+            output_text(out, endsTrigraph(text, length, at) ? "\\?" : "?");
         else
-            output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, *at) - QUOTED_SPECIALS]);
+            output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, text[at]) - QUOTED_SPECIALS]);
         at++;
     }
 }
@@ -1124,72 +899,123 @@ static size_t writeQuotedText(OUTPUT &out, const char *text)
 static void writeQuotedString(OUTPUT &out, const char *text)
 {
     output_write(out, "\"", 1);
-    writeQuotedText(out, text);
+    writeQuotedText(out, text, strlen(text));
     output_write(out, "\"", 1);
 }
 
-// One line of an entry's table: four spaces, the literal, and a comma
-// unless it is the last.  Returns the text's length.
-static size_t writeTableLine(OUTPUT &out, const char *text, bool last)
+// The lines of an entry's table, written as its body is read again: the
+// paragraph assembler.  A body text of more than 30 bytes is running text
+// that goes on in the next line; a shorter one ends its paragraph; an
+// empty one is a blank line between paragraphs.  Joined texts are
+// separated by two spaces after ".", "!" or "?", by nothing after a
+// space, and by one space otherwise.  Blank lines at the end of an entry
+// say nothing, but a sole line stays.
+struct LINES
 {
-#ifdef LOREWRIGHT_SSE2
-    // A plain text shorter than a block, the usual line of a list, is
-    // loaded once, and its line goes to the buffer whole.
-    if (readableBytes(text) >= 16 && OUTPUT_BUFFER - out.used >= 5 + 16 + 3)
-    {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-        const unsigned found = quotedSpecials(bytes);
-        if (found && text[firstSet(found)] == 0)
-        {
-            const size_t length = firstSet(found);
-            const size_t used = out.used;   // read once: the stores below could otherwise be changing it
-            char *const to = out.buffer + used;
-            memcpy(to, "    \"", 5);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 5), bytes);
-            memcpy(to + 5 + length, last ? "\"\n" : "\",\n", 3);   // the last line's close and its terminator
-            out.used = used + 5 + length + (last ? 2 : 3);
-            return length;
-        }
-    }
-#endif
-    output_write(out, "    \"", 5);
-    const size_t length = writeQuotedText(out, text);
-    if (last)
-        output_write(out, "\"\n", 2);
-    else
-        output_write(out, "\",\n", 3);
-    return length;
+    OUTPUT &out;
+    size_t written;   // lines begun
+    size_t blanks;    // blank lines not written yet: there may be no line after them
+    bool open;        // a paragraph is open
+    char last;        // the last byte of the open paragraph
+};
+
+static void lines_begin(LINES &lines)
+{
+    for (; lines.blanks > 0; lines.blanks--, lines.written++)
+        output_text(lines.out, lines.written ? ",\n    \"\"" : "    \"\"");
+    output_text(lines.out, lines.written ? ",\n    \"" : "    \"");
+    lines.written++;
 }
 
-// The texts up to the last one kept; the blank lines after it are not
-// visited.
+static void lines_close(LINES &lines)
+{
+    if (lines.open)
+        output_write(lines.out, "\"", 1);
+    lines.open = false;
+}
+
+// A plain text shorter than a block that is a line of its own, the usual
+// short line: loaded once, and its line goes to the buffer whole.  False
+// for any other text, which is left to be written in pieces.
+static inline bool lines_addShort(LINES &lines, const TEXT &text)
+{
+#ifdef LOREWRIGHT_SSE2
+    OUTPUT &out = lines.out;
+    if (lines.open || lines.blanks > 0 || text.length >= 16 || readableBytes(text.text) < 16 ||
+        OUTPUT_BUFFER - out.used < 7 + 16 + 1)
+        return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.text));
+    if (quotedSpecials(bytes) & ((1u << text.length) - 1))
+        return false;
+    const size_t used = out.used;   // read once: the stores below could otherwise be changing it
+    char *to = out.buffer + used;
+    const size_t opening = lines.written ? 7 : 5;
+    memcpy(to, ",\n    \"" + 7 - opening, opening);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + opening), bytes);
+    to[opening + text.length] = '"';
+    out.used = used + opening + text.length + 1;
+    lines.written++;
+    return true;
+#else
+    (void)lines;
+    (void)text;
+    return false;
+#endif
+}
+
+static inline void lines_add(LINES &lines, const TEXT &text)
+{
+    if (text.length == 0)
+    {
+        lines_close(lines);
+        lines.blanks++;
+        return;
+    }
+    if (lines_addShort(lines, text))
+        return;
+    if (!lines.open)
+        lines_begin(lines);
+    else
+        output_write(lines.out, "  ", lines.last == '.' || lines.last == '!' || lines.last == '?' ? 2 : lines.last == ' ' ? 0 : 1);
+    writeQuotedText(lines.out, text.text, text.length);
+    lines.last = text.text[text.length - 1];
+    lines.open = true;
+    if (text.length <= 30)
+        lines_close(lines);
+}
+
+// Returns how many lines were written.
+static size_t lines_finish(LINES &lines)
+{
+    lines_close(lines);
+    if (lines.written == 0 && lines.blanks > 0)
+        output_text(lines.out, "    \"\"");   // a sole blank line stays
+    const size_t count = lines.written == 0 && lines.blanks > 0 ? 1 : lines.written;
+    output_text(lines.out, count ? "\n" : "    0\n");   // never an empty array
+    return count;
+}
+
+// The body read again, line by line, from where it begins to the line
+// after it: blank lines give empty texts, body lines their text from the
+// fifth byte on.
 void ENTRY::save(OUTPUT &source, OUTPUT &) const
 {
     output_format(source, "const char *glb_encyclopedia_entry_%s_lines[] =\n{\n", key);
-    const char *text = lines;
-    const LINE *copied = elsewhere;
-    const size_t count = linecount;   // in a register: a store to the buffer could otherwise be changing it
-    for (size_t index = 0; index < count; index++)
+    LINES lines = {source, 0, 0, false, 0};
+    INPUT in = {body, 0};
+    while (input_waiting(in) && in.next < bodyend)
     {
-        const bool last = index + 1 == count;
-        if (copied && copied->index == index)
-        {
-            writeTableLine(source, copied->text, last);
-            copied = copied->next;
-            text++;   // past its placeholder
-        }
-        else
-            text += writeTableLine(source, text, last) + 1;
+        const TEXT line = input_getline(in);
+        lines_add(lines, isBlank(line) ? TEXT{"", 0} : TEXT{line.text + 4, line.length - 4});
     }
-    // An empty array is no C++ (nor accepted by every compiler): an entry
-    // without lines lists one null pointer, and its count stays 0.
-    if (count == 0)
-        output_text(source, "    0\n");
+    const size_t count = lines_finish(lines);
     output_text(source, "};\n\n");
 
     output_format(source, "const encyclopedia_entry glb_encyclopedia_entry_%s =\n{\n    %s,\n    ", key, key);
-    writeQuotedString(source, name);
-    output_format(source, ",\n    %z,\n    glb_encyclopedia_entry_%s_lines\n};\n\n", linecount, key);
+    output_write(source, "\"", 1);
+    writeQuotedText(source, name.text, name.length);
+    output_write(source, "\"", 1);
+    output_format(source, ",\n    %z,\n    glb_encyclopedia_entry_%s_lines\n};\n\n", count, key);
 }
 
 void BOOK::save(OUTPUT &source, OUTPUT &header) const
