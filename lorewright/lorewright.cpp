@@ -949,8 +949,9 @@ static inline bool lines_addShort(LINES &lines, const TEXT &text)
         return false;
     const size_t used = out.used;   // read once: the stores below could otherwise be changing it
     char *to = out.buffer + used;
+    static const char OPENING[] = ",\n    \"";   // the first line of a table opens without ",\n"
     const size_t opening = lines.written ? 7 : 5;
-    memcpy(to, ",\n    \"" + 7 - opening, opening);
+    memcpy(to, &OPENING[7 - opening], opening);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(to + opening), bytes);
     to[opening + text.length] = '"';
     out.used = used + opening + text.length + 1;
