@@ -80,9 +80,20 @@ PICTURE decode(const fs::path &path)
 
 using COLOURS = std::function<uint32_t(int sheet, int x, int y)>;
 
+uint32_t fitting(int s, int x, int y);
+
 class Sheetview : public TempDirTest
 {
   protected:
+    // The directory emptied, fitting sheets written, then `change` made.
+    void freshSheets(const std::function<void(Sheetview &)> &change)
+    {
+        for (const auto &entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        writeSheets(fitting);
+        change(*this);
+    }
+
     void writeSheets(const COLOURS &colour)
     {
         for (int s = 0; s < SHEET_COUNT; s++)
@@ -277,10 +288,7 @@ TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.what);
-        for (const auto &entry : fs::directory_iterator(dir))
-            fs::remove_all(entry.path());
-        writeSheets(fitting);
-        c.change(*this);
+        freshSheets(c.change);
         RUN view = run(SHEETVIEW, c.arguments);
         EXPECT_EQ(view.out, c.out);
         EXPECT_EQ(view.status, 1);
@@ -439,10 +447,7 @@ TEST_F(Sheetview, RefusesToWriteOverASheetOrAnythingButAPicture)
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.what);
-        for (const auto &entry : fs::directory_iterator(dir))
-            fs::remove_all(entry.path());
-        writeSheets(fitting);
-        c.change(*this);
+        freshSheets(c.change);
         std::map<std::string, std::string> before;
         for (const auto &entry : fs::directory_iterator(dir))
             before[entry.path().filename().string()] = readFile(entry.path());
