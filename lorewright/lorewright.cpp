@@ -641,8 +641,19 @@ static bool parseTitleLine(const TEXT &line, TITLE &title)
 // of it: that line is read again, as a line outside it.
 static void parseBody(INPUT &in, ENTRY &entry)
 {
+    const char *const input = glb_store.input;
+    const size_t size = glb_store.inputsize;
     while (input_waiting(in))
     {
+        // A line that opens with four spaces is a body line whatever follows:
+        // only its end is looked for.  The body is read whole when written.
+        if (in.next < size && size - in.next >= 4 && memcmp(input + in.next, "    ", 4) == 0)
+        {
+            const char *end = static_cast<const char *>(memchr(input + in.next, '\n', size - in.next));
+            in.next = end ? size_t(end - input) + 1 : size + 1;
+            in.number++;
+            continue;
+        }
         const INPUT before = in;
         const TEXT line = input_getline(in);
         if (!isBlank(line) && !isIndented(line))
