@@ -637,23 +637,51 @@ static bool parseTitleLine(const TEXT &line, TITLE &title)
     return true;
 }
 
-// Every line of the entry's body, up to the first line that is not part
-// of it: that line is read again, as a line outside it.
-static void parseBody(INPUT &in, ENTRY &entry)
+// Passes over the lines from the line start `next` on that open with four
+// spaces, body lines whatever follows, and returns where the first other
+// line starts (past the end after the last line); `number` counts the
+// lines passed.  Only their line feeds are looked for, 16 bytes at a time
+// and several lines to a block where the target has SSE2.
+static size_t skipIndentedLines(size_t next, size_t &number)
 {
     const char *const input = glb_store.input;
     const size_t size = glb_store.inputsize;
+    auto indented = [&](size_t at) { return at + 4 <= size && memcmp(input + at, "    ", 4) == 0; };
+    if (!indented(next))
+        return next;
+    size_t scan = next + 4;   // every byte before it has been looked at
+#ifdef LOREWRIGHT_SSE2
+    for (; scan + 16 <= size; scan += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input + scan));
+        for (unsigned feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')))); feeds; feeds &= feeds - 1)
+        {
+            next = scan + firstSet(feeds) + 1;
+            number++;
+            if (!indented(next))
+                return next;
+        }
+    }
+#endif
+    for (;;)
+    {
+        const char *const feed = static_cast<const char *>(memchr(input + scan, '\n', size - scan));
+        next = feed ? size_t(feed - input) + 1 : size + 1;
+        number++;
+        if (!indented(next))
+            return next;
+        scan = next + 4;
+    }
+}
+
+// Every line of the entry's body, up to the first line that is not part
+// of it: that line is read again, as a line outside it.  The body is read
+// whole when it is written.
+static void parseBody(INPUT &in, ENTRY &entry)
+{
     while (input_waiting(in))
     {
-        // A line that opens with four spaces is a body line whatever follows:
-        // only its end is looked for.  The body is read whole when written.
-        if (in.next < size && size - in.next >= 4 && memcmp(input + in.next, "    ", 4) == 0)
-        {
-            const char *end = static_cast<const char *>(memchr(input + in.next, '\n', size - in.next));
-            in.next = end ? size_t(end - input) + 1 : size + 1;
-            in.number++;
-            continue;
-        }
+        in.next = skipIndentedLines(in.next, in.number);
         const INPUT before = in;
         const TEXT line = input_getline(in);
         if (!isBlank(line) && !isIndented(line))
@@ -945,33 +973,57 @@ static void lines_close(LINES &lines)
     lines.open = false;
 }
 
-// A plain text shorter than a block that is a line of its own, the usual
-// short line: loaded once, and its line goes to the buffer whole.  False
-// for any other text, which is left to be written in pieces.
-static inline bool lines_addShort(LINES &lines, const TEXT &text)
+// A run of the usual short body lines, each four spaces and a plain text
+// of 1 to 15 bytes before its line end (a CR LF one too), after the
+// table's first line: one load from the input tells each, and its line
+// goes to the buffer whole.  The run stops at the first other line, which
+// is read in full.  The places are kept in registers, not in `lines` and
+// `in`, which a store to the buffer could otherwise be writing.
+static inline void lines_addShortRun(LINES &lines, INPUT &in, size_t bodyend)
 {
 #ifdef LOREWRIGHT_SSE2
     OUTPUT &out = lines.out;
-    if (lines.open || lines.blanks > 0 || text.length >= 16 || readableBytes(text.text) < 16 ||
-        OUTPUT_BUFFER - out.used < 7 + 16 + 1)
-        return false;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.text));
-    if (quotedSpecials(bytes) & ((1u << text.length) - 1))
-        return false;
-    const size_t used = out.used;   // read once: the stores below could otherwise be changing it
-    char *to = out.buffer + used;
-    static const char OPENING[] = ",\n    \"";   // the first line of a table opens without ",\n"
-    const size_t opening = lines.written ? 7 : 5;
-    memcpy(to, &OPENING[7 - opening], opening);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + opening), bytes);
-    to[opening + text.length] = '"';
-    out.used = used + opening + text.length + 1;
-    lines.written++;
-    return true;
+    // Each line's load reaches 20 bytes past its start, its line end no
+    // further.
+    if (lines.open || lines.blanks > 0 || lines.written == 0 || glb_store.inputsize < 20)
+        return;
+    const char *const input = glb_store.input;
+    const size_t last = std::min(bodyend, glb_store.inputsize - 20);
+    char *const buffer = out.buffer;
+    size_t next = in.next, used = out.used, written = lines.written;
+    static const char OPENING[8] = ",\n    \"";   // 7 bytes, stored as 8: the text overwrites the last
+    for (; next < last && OUTPUT_BUFFER - used >= 8 + 16; written++)
+    {
+        const char *const line = input + next, *const text = line + 4;
+        if (memcmp(line, "    ", 4) != 0)
+            break;
+        // The text runs to its first quote, backslash, question mark or
+        // control byte, which must be its line end or a CR before one; any
+        // other is left to the full reader.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+        const __m128i quotes = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+        const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quotes, controls), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('?')))));
+        if (!stops)
+            break;
+        const unsigned length = firstSet(stops);
+        const bool crlf = text[length] == '\r' && text[length + 1] == '\n';
+        // A text that ends in a space may be nothing but spaces: a blank line.
+        if (length == 0 || text[length - 1] == ' ' || (text[length] != '\n' && !crlf))
+            break;
+        memcpy(buffer + used, OPENING, 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used + 7), bytes);
+        buffer[used + 7 + length] = '"';
+        used += 7 + length + 1;
+        next += 4 + length + (crlf ? 2 : 1);
+    }
+    in.next = next;
+    out.used = used;
+    lines.written = written;
 #else
     (void)lines;
-    (void)text;
-    return false;
+    (void)in;
+    (void)bodyend;
 #endif
 }
 
@@ -983,8 +1035,6 @@ static inline void lines_add(LINES &lines, const TEXT &text)
         lines.blanks++;
         return;
     }
-    if (lines_addShort(lines, text))
-        return;
     if (!lines.open)
         lines_begin(lines);
     else
@@ -1017,6 +1067,9 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
     INPUT in = {body, 0};
     while (input_waiting(in) && in.next < bodyend)
     {
+        lines_addShortRun(lines, in, bodyend);
+        if (in.next >= bodyend)
+            break;
         const TEXT line = input_getline(in);
         lines_add(lines, isBlank(line) ? TEXT{"", 0} : TEXT{line.text + 4, line.length - 4});
     }
