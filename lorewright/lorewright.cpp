@@ -638,18 +638,18 @@ static bool parseTitleLine(const TEXT &line, TITLE &title)
 }
 
 // Passes over the lines from the line start `next` on that open with four
-// spaces, body lines whatever follows, and returns where the first other
-// line starts (past the end after the last line); `number` counts the
-// lines passed.  Only their line feeds are looked for, 16 bytes at a time
+// spaces or a tab, body lines whatever follows, and returns where the
+// first other line starts (past the end after the last line); `number`
+// counts the lines passed.  Only their line feeds are looked for, 16 bytes at a time
 // and several lines to a block where the target has SSE2.
 static size_t skipIndentedLines(size_t next, size_t &number)
 {
     const char *const input = glb_store.input;
     const size_t size = glb_store.inputsize;
-    auto indented = [&](size_t at) { return at + 4 <= size && memcmp(input + at, "    ", 4) == 0; };
+    auto indented = [&](size_t at) { return at < size && (input[at] == '\t' || (size - at >= 4 && memcmp(input + at, "    ", 4) == 0)); };
     if (!indented(next))
         return next;
-    size_t scan = next + 4;   // every byte before it has been looked at
+    size_t scan = next + 1;   // every byte before it has been looked at
 #ifdef LOREWRIGHT_SSE2
     for (; scan + 16 <= size; scan += 16)
     {
@@ -670,7 +670,7 @@ static size_t skipIndentedLines(size_t next, size_t &number)
         number++;
         if (!indented(next))
             return next;
-        scan = next + 4;
+        scan = next + 1;
     }
 }
 
@@ -962,8 +962,23 @@ static void lines_begin(LINES &lines)
 {
     for (; lines.blanks > 0; lines.blanks--, lines.written++)
         output_text(lines.out, lines.written ? ",\n    \"\"" : "    \"\"");
-    output_text(lines.out, lines.written ? ",\n    \"" : "    \"");
+    // Each a write of a fixed length, which compiles to a store.
+    if (lines.written)
+        output_write(lines.out, ",\n    \"", 7);
+    else
+        output_write(lines.out, "    \"", 5);
     lines.written++;
+}
+
+// Between joined texts: two spaces after ".", "!" or "?", nothing after a
+// space, one space otherwise.
+static void lines_separate(LINES &lines)
+{
+    const char last = lines.last;
+    if (last == '.' || last == '!' || last == '?')
+        output_write(lines.out, "  ", 2);
+    else if (last != ' ')
+        output_write(lines.out, " ", 1);
 }
 
 static void lines_close(LINES &lines)
@@ -972,6 +987,22 @@ static void lines_close(LINES &lines)
         output_write(lines.out, "\"", 1);
     lines.open = false;
 }
+
+// The bytes that stop the copy of a body line: those a string literal
+// escapes and every control byte (line ends, tabs and NULs among them).
+static inline bool isTextStop(unsigned char byte)
+{
+    return byte < 0x20 || byte == '"' || byte == '\\' || byte == '?';
+}
+
+#ifdef LOREWRIGHT_SSE2
+static inline unsigned textStops(__m128i bytes)
+{
+    const __m128i quotes = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quotes, controls), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('?')))));
+}
+#endif
 
 // A run of the usual short body lines, each four spaces and a plain text
 // of 1 to 15 bytes before its line end (a CR LF one too), after the
@@ -997,13 +1028,10 @@ static inline void lines_addShortRun(LINES &lines, INPUT &in, size_t bodyend)
         const char *const line = input + next, *const text = line + 4;
         if (memcmp(line, "    ", 4) != 0)
             break;
-        // The text runs to its first quote, backslash, question mark or
-        // control byte, which must be its line end or a CR before one; any
-        // other is left to the full reader.
+        // The text runs to its first stop, which must be its line end or a
+        // CR before one; any other is left to the full reader.
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-        const __m128i quotes = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
-        const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
-        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quotes, controls), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('?')))));
+        const unsigned stops = textStops(bytes);
         if (!stops)
             break;
         const unsigned length = firstSet(stops);
@@ -1027,6 +1055,105 @@ static inline void lines_addShortRun(LINES &lines, INPUT &in, size_t bodyend)
 #endif
 }
 
+// Copies the input from `at` to its first stop, which its terminator is at
+// the latest, and returns where that stop is.
+static size_t writeToStop(OUTPUT &out, size_t at)
+{
+    const char *const input = glb_store.input;
+#ifdef LOREWRIGHT_SSE2
+    // As writePlain does: 32 bytes at a time, the place in the buffer in a
+    // register.
+    const size_t readable = glb_store.inputsize + 1;
+    char *const buffer = out.buffer;
+    size_t used = out.used;
+    for (; at + 32 <= readable; at += 32, used += 32)
+    {
+        if (OUTPUT_BUFFER - used < 32)
+        {
+            out.used = used;
+            output_flush(out);
+            used = 0;
+        }
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input + at));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input + at + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used + 16), high);
+        const unsigned stops = textStops(low) | textStops(high) << 16;
+        if (stops)
+        {
+            out.used = used + firstSet(stops);
+            return at + firstSet(stops);
+        }
+    }
+    out.used = used;
+#endif
+    size_t stop = at;
+    while (!isTextStop(static_cast<unsigned char>(input[stop])))
+        stop++;
+    output_write(out, input + at, stop - at);
+    return stop;
+}
+
+// A body line written straight from the input: four spaces or a tab, then
+// a byte that is neither a space nor a stop, so that it is no blank line.
+// The text is copied up to each stop, and the stop is written as the
+// literal needs it: escaped, a tab as its spaces, another control byte as
+// it is.  The text ends at its line end or at a NUL.  False for any other
+// line, which is read in full.
+static bool lines_addBodyLine(LINES &lines, INPUT &in)
+{
+    const char *const input = glb_store.input;
+    const size_t size = glb_store.inputsize, start = in.next;
+    size_t at, spread;   // spread: the columns its tabs add beyond their own bytes
+    if (size - start >= 4 && memcmp(input + start, "    ", 4) == 0)
+        at = start + 4, spread = 0;
+    else if (input[start] == '\t')
+        at = start + 1, spread = 7;   // eight columns, the last four of them text
+    else
+        return false;
+    if (input[at] == ' ' || isTextStop(static_cast<unsigned char>(input[at])))
+        return false;
+    if (!lines.open)
+        lines_begin(lines);
+    else
+        lines_separate(lines);
+    OUTPUT &out = lines.out;
+    if (spread)
+        output_write(out, "    ", 4);
+    for (;; at++)
+    {
+        at = writeToStop(out, at);
+        const char stop = input[at];
+        if (stop == '\n' || stop == 0 || (stop == '\r' && (at + 1 == size || input[at + 1] == '\n')))
+            break;
+        if (stop == '\t')
+        {
+            const size_t spaces = 8 - (at - start + spread) % 8;
+            output_write(out, "        ", spaces);
+            spread += spaces - 1;
+        }
+        else if (stop == '?')
+            output_text(out, input[at - 1] == '?' && input[at + 1] != 0 && strchr(TRIGRAPH_ENDS, input[at + 1]) ? "\\?" : "?");
+        else if (strchr(QUOTED_SPECIALS, stop))
+            output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, stop) - QUOTED_SPECIALS]);
+        else
+            output_write(out, &input[at], 1);
+    }
+    lines.last = input[at - 1] == '\t' ? ' ' : input[at - 1];
+    lines.open = true;
+    if (at - start + spread - 4 <= 30)
+        lines_close(lines);
+    if (input[at] == '\n')
+        in.next = at + 1;
+    else
+    {
+        // Past a CR, or past a NUL to the line's own end.
+        const char *const feed = static_cast<const char *>(memchr(input + at, '\n', size - at));
+        in.next = feed ? size_t(feed - input) + 1 : size + 1;
+    }
+    return true;
+}
+
 static inline void lines_add(LINES &lines, const TEXT &text)
 {
     if (text.length == 0)
@@ -1038,7 +1165,7 @@ static inline void lines_add(LINES &lines, const TEXT &text)
     if (!lines.open)
         lines_begin(lines);
     else
-        output_write(lines.out, "  ", lines.last == '.' || lines.last == '!' || lines.last == '?' ? 2 : lines.last == ' ' ? 0 : 1);
+        lines_separate(lines);
     writeQuotedText(lines.out, text.text, text.length);
     lines.last = text.text[text.length - 1];
     lines.open = true;
@@ -1070,6 +1197,8 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
         lines_addShortRun(lines, in, bodyend);
         if (in.next >= bodyend)
             break;
+        if (lines_addBodyLine(lines, in))
+            continue;
         const TEXT line = input_getline(in);
         lines_add(lines, isBlank(line) ? TEXT{"", 0} : TEXT{line.text + 4, line.length - 4});
     }

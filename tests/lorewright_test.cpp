@@ -582,7 +582,9 @@ TEST_F(Lorewright, ReadsLinesWithTabsAndAnyLineEnd)
 
 // Lines are scanned and written many bytes at a time, so every byte that
 // matters is tried at every place in lines of every length around a block
-// of 16, with the last line of the file ending without a line end.
+// of 16, with the last line of the file ending without a line end.  Each
+// line stands alone, and again after a short line, where it is read as one
+// of a run of short lines.
 TEST_F(Lorewright, FindsEveryByteThatMattersAtAnyPlaceInALine)
 {
     struct
@@ -595,6 +597,10 @@ TEST_F(Lorewright, FindsEveryByteThatMattersAtAnyPlaceInALine)
         // Last on its line, a CR is part of the line end.
         {'\r', [](const std::string &b, const std::string &a) { return a.empty() ? b : b + "\\r" + a; }},
         {'\0', [](const std::string &b, const std::string &) { return b; }},
+        {'?', [](const std::string &b, const std::string &a) { return b + "?" + a; }},
+        {'\x01', [](const std::string &b, const std::string &a) { return b + "\x01" + a; }},
+        // A line of nothing but spaces is blank.
+        {' ', [](const std::string &b, const std::string &a) { return b.empty() && a.empty() ? "" : b + " " + a; }},
         // The text starts at column 4; a lone tab leaves a blank line.
         {'\t',
          [](const std::string &b, const std::string &a) {
@@ -602,11 +608,19 @@ TEST_F(Lorewright, FindsEveryByteThatMattersAtAnyPlaceInALine)
          }},
     };
     std::string text;
-    std::vector<std::pair<std::string, std::string>> expected;   // key, its one line
+    std::vector<std::pair<std::string, std::vector<std::string>>> expected;   // key, its lines
     auto add = [&](const std::string &body, const std::string &line) {
-        const std::string key = "K" + std::to_string(expected.size());
-        text += "B::" + key + " - N\n    " + body + "\n";
-        expected.emplace_back("B_" + key, line);
+        for (bool after : {false, true})
+        {
+            const std::string key = "K" + std::to_string(expected.size());
+            text += "B::" + key + " - N\n" + (after ? "    s\n" : "") + "    " + body + "\n";
+            std::vector<std::string> lines;
+            if (after)
+                lines.push_back("\"s\"");
+            if (!line.empty() || !after)   // a blank line last says nothing after another
+                lines.push_back('"' + line + '"');
+            expected.emplace_back("B_" + key, lines);
+        }
     };
     for (size_t length = 1; length <= 40; length++)
     {
@@ -621,7 +635,7 @@ TEST_F(Lorewright, FindsEveryByteThatMattersAtAnyPlaceInALine)
     text.pop_back();   // the last line ends the file
     std::string source = compile(text);
     for (const auto &e : expected)
-        ASSERT_EQ(entryLines(source, e.first), std::vector<std::string>{'"' + e.second + '"'}) << e.first;
+        ASSERT_EQ(entryLines(source, e.first), e.second) << e.first;
 }
 
 TEST_F(Lorewright, WritesOnlyTheOpeningsWithoutBooks)
