@@ -137,9 +137,6 @@ struct INPUT
 };
 
 static const size_t READING_OVER = ~size_t(0);
-// Texts are scanned up to 32 bytes at a time: the expanded line keeps that
-// much room after it.
-static const size_t BLOCK_SLACK = 32;
 static std::string tabless_input;   // the line last read, tabs expanded, when it had tabs
 
 // The buffer for the whole input.  Where the system has transparent huge
@@ -238,8 +235,7 @@ static bool input_isUtf16()
 // Expand every tab of the line to the next multiple of 8 columns, into
 // `tabless`, and return the expanded length.  Each byte takes one column,
 // so the column is always the length written so far.  The buffer only
-// grows, by doubling, so most lines find room in it already, and keeps a
-// block's room past the line, which may be read in blocks.
+// grows, by doubling, so most lines find room in it already.
 static size_t killtabs(const char *line, size_t length, std::string &tabless)
 {
     const char *const end = line + length;
@@ -248,7 +244,7 @@ static size_t killtabs(const char *line, size_t length, std::string &tabless)
     {
         const char *const tab = static_cast<const char *>(memchr(line, '\t', size_t(end - line)));
         const size_t piece = size_t((tab ? tab : end) - line);
-        const size_t most = used + piece + 8 + BLOCK_SLACK;   // the piece, a tab's spaces and a block
+        const size_t most = used + piece + 8 + 1;   // the piece, a tab's spaces and a terminator
         if (tabless.size() < most)
             tabless.resize(std::max(2 * tabless.size(), most));
         memcpy(&tabless[used], line, piece);
@@ -334,21 +330,6 @@ static bool input_waiting(const INPUT &in)
     return in.next != READING_OVER;
 }
 
-#ifdef LOREWRIGHT_SSE2
-// How many bytes from `text` on may be read in blocks: up to the input's
-// terminator for a text in the input, up to the room kept for a line with
-// tabs expanded.
-static inline size_t readableBytes(const char *text)
-{
-    const char *input = glb_store.input, *tabless = tabless_input.data();
-    if (text >= input && text <= input + glb_store.inputsize)
-        return size_t(input + glb_store.inputsize + 1 - text);
-    if (text >= tabless && text <= tabless + tabless_input.size())
-        return size_t(tabless + tabless_input.size() - text);
-    return 0;
-}
-#endif
-
 // ---------------------------------------------------------------------
 // Output: a file written through one large buffer of its own, so that
 // writing the tables is copying bytes; a failed write is remembered and
@@ -430,6 +411,13 @@ static inline void output_write(OUTPUT &out, const char *text, size_t length)
 static void output_text(OUTPUT &out, const char *text)
 {
     output_write(out, text, strlen(text));
+}
+
+static void output_spaces(OUTPUT &out, size_t count)
+{
+    for (; count > 8; count -= 8)
+        output_write(out, "        ", 8);
+    output_write(out, "        ", count);
 }
 
 static void output_number(OUTPUT &out, size_t number)
@@ -843,6 +831,12 @@ static const char HEADER_DECLARATIONS[] =
 static const char QUOTED_SPECIALS[] = "\"\\\r?";
 static const char *const QUOTED_ESCAPES[] = {"\\\"", "\\\\", "\\r"};
 
+// One of QUOTED_SPECIALS, told without a call.
+static inline bool isQuotedSpecial(char byte)
+{
+    return byte == '"' || byte == '\\' || byte == '\r' || byte == '?';
+}
+
 // "??" and one of these is a trigraph, a single other character in the
 // C++ standards before 17 and in C: its second "?" is written "\?", which
 // is "?" in every standard.
@@ -856,81 +850,24 @@ static bool endsTrigraph(const char *text, size_t length, size_t at)
     return at > 0 && text[at - 1] == '?' && at + 1 < length && strchr(TRIGRAPH_ENDS, text[at + 1]);
 }
 
-#ifdef LOREWRIGHT_SSE2
-// The bytes a string literal may not take as they are: NULs, quotes,
-// backslashes, CRs and question marks, as a mask of 16 bits.
-static inline unsigned quotedSpecials(__m128i bytes)
-{
-    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
-    const __m128i cr = _mm_set1_epi8('\r'), question = _mm_set1_epi8('?'), nul = _mm_setzero_si128();
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, question)),
-                                                      _mm_cmpeq_epi8(bytes, nul)));
-    return unsigned(_mm_movemask_epi8(special));
-}
-#endif
-
-// Writes the bytes from the start of the `length` of `text` that a string
-// literal takes as they are, up to its first quote, backslash, CR or
-// question mark, and returns how many.
-static size_t writePlain(OUTPUT &out, const char *text, size_t length)
-{
-    size_t plain = 0;
-#ifdef LOREWRIGHT_SSE2
-    // Scanned and copied 32 bytes at a time while they may be read: each
-    // block goes to the buffer whole, and only its plain bytes count.  The
-    // rest goes through the C library.  The place in the buffer is kept in
-    // a register, not in `out`, which a store to the buffer could
-    // otherwise be writing.
-    const size_t readable = readableBytes(text);
-    char *const buffer = out.buffer;
-    size_t used = out.used;
-    for (; plain < length && plain + 32 <= readable; plain += 32)
-    {
-        if (OUTPUT_BUFFER - used < 32)
-        {
-            out.used = used;
-            output_flush(out);
-            used = 0;
-        }
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + plain));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + plain + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(buffer + used + 16), high);
-        const unsigned found = quotedSpecials(low) | quotedSpecials(high) << 16;
-        const size_t stop = std::min<size_t>(found ? firstSet(found) : 32, length - plain);
-        if (stop < 32)
-        {
-            out.used = used + stop;
-            return plain + stop;
-        }
-        used += 32;
-    }
-    out.used = used;
-    if (plain >= length)
-        return length;
-#endif
-    size_t rest = plain;
-    while (rest < length && !strchr(QUOTED_SPECIALS, text[rest]))
-        rest++;
-    output_write(out, text + plain, rest - plain);
-    return rest;
-}
-
 // The inside of one string literal: the `length` bytes of `text`, escaped.
+// Names are short: they are looked at a byte at a time.
 static void writeQuotedText(OUTPUT &out, const char *text, size_t length)
 {
     size_t at = 0;
     for (;;)
     {
-        at += writePlain(out, text + at, length - at);
-        if (at == length)
+        size_t plain = at;
+        while (plain < length && !isQuotedSpecial(text[plain]))
+            plain++;
+        output_write(out, text + at, plain - at);
+        if (plain == length)
             return;
-        if (text[at] == '?')
-            output_text(out, endsTrigraph(text, length, at) ? "\\?" : "?");
+        if (text[plain] == '?')
+            output_text(out, endsTrigraph(text, length, plain) ? "\\?" : "?");
         else
-            output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, text[at]) - QUOTED_SPECIALS]);
-        at++;
+            output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, text[plain]) - QUOTED_SPECIALS]);
+        at = plain + 1;
     }
 }
 
@@ -1061,8 +998,9 @@ static size_t writeToStop(OUTPUT &out, size_t at)
 {
     const char *const input = glb_store.input;
 #ifdef LOREWRIGHT_SSE2
-    // As writePlain does: 32 bytes at a time, the place in the buffer in a
-    // register.
+    // 32 bytes at a time, each block copied whole and only its bytes up to
+    // the stop counted; the place in the buffer is kept in a register, not
+    // in `out`, which a store to the buffer could otherwise be writing.
     const size_t readable = glb_store.inputsize + 1;
     char *const buffer = out.buffer;
     size_t used = out.used;
@@ -1094,42 +1032,76 @@ static size_t writeToStop(OUTPUT &out, size_t at)
     return stop;
 }
 
-// A body line written straight from the input: four spaces or a tab, then
-// a byte that is neither a space nor a stop, so that it is no blank line.
-// The text is copied up to each stop, and the stop is written as the
-// literal needs it: escaped, a tab as its spaces, another control byte as
-// it is.  The text ends at its line end or at a NUL.  False for any other
-// line, which is read in full.
-static bool lines_addBodyLine(LINES &lines, INPUT &in)
+// Where the text of a line ends at `at`: its line feed, a NUL (the
+// input's terminator among them), or a CR that ends the line or the file.
+static inline bool isTextEnd(size_t at)
+{
+    const char *const input = glb_store.input;
+    return input[at] == '\n' || input[at] == 0 || (input[at] == '\r' && (at + 1 == glb_store.inputsize || input[at + 1] == '\n'));
+}
+
+// Where the line whose text ends at `at` is followed by the next: past its
+// line feed, wherever that lies after a CR or a NUL.
+static inline size_t nextLine(size_t at)
+{
+    const char *const input = glb_store.input;
+    if (input[at] == '\n')
+        return at + 1;
+    const char *const feed = static_cast<const char *>(memchr(input + at, '\n', glb_store.inputsize - at));
+    return feed ? size_t(feed - input) + 1 : glb_store.inputsize + 1;
+}
+
+static void lines_addBlank(LINES &lines)
+{
+    lines_close(lines);
+    lines.blanks++;
+}
+
+// One body line, written straight from the input.  Its indent of spaces
+// and tabs is counted in columns; with nothing after it the line is blank.
+// Otherwise its text, from column 4 on, is copied up to each stop, and the
+// stop is written as the literal needs it: escaped, a tab as its spaces,
+// another control byte as it is.  After the last line comes one empty
+// line, and reading is over.
+static void lines_addBodyLine(LINES &lines, INPUT &in)
 {
     const char *const input = glb_store.input;
     const size_t size = glb_store.inputsize, start = in.next;
-    size_t at, spread;   // spread: the columns its tabs add beyond their own bytes
+    if (start >= size)
+    {
+        in.next = READING_OVER;
+        lines_addBlank(lines);
+        return;
+    }
+    size_t at = start, column = 0;
     if (size - start >= 4 && memcmp(input + start, "    ", 4) == 0)
-        at = start + 4, spread = 0;
-    else if (input[start] == '\t')
-        at = start + 1, spread = 7;   // eight columns, the last four of them text
-    else
-        return false;
-    if (input[at] == ' ' || isTextStop(static_cast<unsigned char>(input[at])))
-        return false;
+        at = start + 4, column = 4;   // the usual indent
+    for (; input[at] == ' ' || input[at] == '\t'; at++)
+        column = input[at] == '\t' ? column + 8 - column % 8 : column + 1;
+    if (isTextEnd(at))
+    {
+        lines_addBlank(lines);
+        in.next = nextLine(at);
+        return;
+    }
     if (!lines.open)
         lines_begin(lines);
     else
         lines_separate(lines);
     OUTPUT &out = lines.out;
-    if (spread)
-        output_write(out, "    ", 4);
+    if (column > 4)   // four columns at least, as the parse saw
+        output_spaces(out, column - 4);
+    size_t spread = column - (at - start);   // the columns its tabs add beyond their own bytes
     for (;; at++)
     {
         at = writeToStop(out, at);
-        const char stop = input[at];
-        if (stop == '\n' || stop == 0 || (stop == '\r' && (at + 1 == size || input[at + 1] == '\n')))
+        if (isTextEnd(at))
             break;
+        const char stop = input[at];
         if (stop == '\t')
         {
             const size_t spaces = 8 - (at - start + spread) % 8;
-            output_write(out, "        ", spaces);
+            output_spaces(out, spaces);
             spread += spaces - 1;
         }
         else if (stop == '?')
@@ -1143,34 +1115,7 @@ static bool lines_addBodyLine(LINES &lines, INPUT &in)
     lines.open = true;
     if (at - start + spread - 4 <= 30)
         lines_close(lines);
-    if (input[at] == '\n')
-        in.next = at + 1;
-    else
-    {
-        // Past a CR, or past a NUL to the line's own end.
-        const char *const feed = static_cast<const char *>(memchr(input + at, '\n', size - at));
-        in.next = feed ? size_t(feed - input) + 1 : size + 1;
-    }
-    return true;
-}
-
-static inline void lines_add(LINES &lines, const TEXT &text)
-{
-    if (text.length == 0)
-    {
-        lines_close(lines);
-        lines.blanks++;
-        return;
-    }
-    if (!lines.open)
-        lines_begin(lines);
-    else
-        lines_separate(lines);
-    writeQuotedText(lines.out, text.text, text.length);
-    lines.last = text.text[text.length - 1];
-    lines.open = true;
-    if (text.length <= 30)
-        lines_close(lines);
+    in.next = nextLine(at);
 }
 
 // Returns how many lines were written.
@@ -1195,12 +1140,8 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
     while (input_waiting(in) && in.next < bodyend)
     {
         lines_addShortRun(lines, in, bodyend);
-        if (in.next >= bodyend)
-            break;
-        if (lines_addBodyLine(lines, in))
-            continue;
-        const TEXT line = input_getline(in);
-        lines_add(lines, isBlank(line) ? TEXT{"", 0} : TEXT{line.text + 4, line.length - 4});
+        if (in.next < bodyend)
+            lines_addBodyLine(lines, in);
     }
     const size_t count = lines_finish(lines);
     output_text(source, "};\n\n");
