@@ -5,8 +5,15 @@
 // writes encyclopedia.h and encyclopedia.cpp beside its input.  The game
 // compiles them in and so carries its encyclopedia without a loader.
 
-#if defined(__linux__)
-#include <sys/mman.h>   // madvise, for huge pages
+// Where the system maps files (every POSIX system), the input is mapped,
+// not read: see input_map.
+#if defined(__unix__) || defined(__APPLE__)
+#define LOREWRIGHT_MAP 1
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 // Lines and literals are scanned 16 or 32 bytes at a time where the target
@@ -24,6 +31,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +68,8 @@ struct STORE
 {
     char  *input;       // the whole input and a terminator after it, only read
     size_t inputsize;
+    size_t mapped;      // the length of the input's mapping; 0 when it was read into a buffer
+    int    mappedfile;  // the mapped file, kept open to tell at the end whether it changed
     std::vector<char *> blocks;
     char  *free;        // the unused rest of the newest block
     size_t left;
@@ -112,7 +122,15 @@ static const char *store_copy(const char *text, size_t length)
 {
     for (char *block : glb_store.blocks)
         free(block);
-    free(glb_store.input);
+#ifdef LOREWRIGHT_MAP
+    if (glb_store.mapped)
+    {
+        munmap(glb_store.input, glb_store.mapped);
+        close(glb_store.mappedfile);
+    }
+    else
+#endif
+        free(glb_store.input);
     glb_store = STORE();
 }
 
@@ -139,87 +157,146 @@ struct INPUT
 static const size_t READING_OVER = ~size_t(0);
 static std::string tabless_input;   // the line last read, tabs expanded, when it had tabs
 
-// The buffer for the whole input.  Where the system has transparent huge
-// pages, one of 2 MiB or more asks for them: reading into it then takes a
-// fault per 2 MiB instead of one per 4 KiB page, most of the cost of the
-// read.
-static char *input_allocate(size_t bytes)
+// The outputs begun and not yet closed, where they may be removed: a run
+// that loses its input removes them as it ends.
+static const char *glb_begun[2];
+static const char CHANGED[] = "Unable to read %s: it changed while it was read.\n";
+
+#ifdef LOREWRIGHT_MAP
+static struct stat glb_mappedstatus;
+static std::string glb_lostmessage;
+
+// A page that the mapped file no longer holds (it shrank) cannot be read:
+// the read raises SIGBUS, and the run ends here as one whose input
+// changed, with only calls that are safe in a signal handler.
+static void input_lost(int)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const size_t HUGE_PAGE = size_t(1) << 21;
-    if (bytes >= HUGE_PAGE)
-    {
-        // Only the whole huge pages: the tail keeps small pages, so the
-        // buffer weighs no more than the input.
-        const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-        char *text = static_cast<char *>(aligned_alloc(HUGE_PAGE, rounded));
-        if (text)
-            madvise(text, bytes / HUGE_PAGE * HUGE_PAGE, MADV_HUGEPAGE);   // only advice: it may be refused
-        return text;
-    }
+    for (const char *name : glb_begun)
+        if (name)
+            unlink(name);
+    const ssize_t told = write(STDERR_FILENO, glb_lostmessage.data(), glb_lostmessage.size());
+    (void)told;
+    _exit(255);
+}
 #endif
-    return static_cast<char *>(malloc(bytes));
+
+// Maps the whole pages of a regular file read-only, its last part page
+// read into a page of its own after them, with the terminator: a file
+// that grows cannot move it.  True when it did; mapped, the input costs
+// no copy and no fresh pages, which are asked for at once where the
+// system allows.  Anything else (a pipe, a small file, a system without
+// mmap, a refusal) is read instead.
+static bool input_map(const char *path)
+{
+#ifdef LOREWRIGHT_MAP
+#ifdef MAP_POPULATE
+    const int POPULATE = MAP_POPULATE;
+#else
+    const int POPULATE = 0;
+#endif
+    glb_lostmessage.resize(strlen(CHANGED) + strlen(path));
+    glb_lostmessage.resize(size_t(snprintf(&glb_lostmessage[0], glb_lostmessage.size(), CHANGED, path)));
+    // Asked before it is opened, as a pipe opened twice would lose its
+    // writer.  A file changed after this is told as changed under the
+    // mapping.
+    struct stat &status = glb_mappedstatus;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode) || uintmax_t(status.st_size) < page ||
+        uintmax_t(status.st_size) > SIZE_MAX / 2)
+        return false;
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    const size_t size = size_t(status.st_size), whole = size / page * page, tail = size - whole;
+    char *text = static_cast<char *>(mmap(nullptr, whole + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    const bool mapped = file >= 0 && text != MAP_FAILED && pread(file, text + whole, tail, off_t(whole)) == ssize_t(tail) &&
+                        mmap(text, whole, PROT_READ, MAP_PRIVATE | MAP_FIXED | POPULATE, file, 0) != MAP_FAILED;
+    if (!mapped)
+    {
+        if (file >= 0)
+            close(file);
+        if (text != MAP_FAILED)
+            munmap(text, whole + page);
+        return false;
+    }
+    signal(SIGBUS, input_lost);
+    glb_store.input = text;
+    glb_store.inputsize = size;
+    glb_store.mapped = whole + page;
+    glb_store.mappedfile = file;
+    return true;
+#else
+    (void)path;
+    return false;
+#endif
 }
 
-// Reads the whole file into glb_store.input: false when it cannot be
-// opened or read (a directory, say), before any output is touched.  A pipe
-// tells no size, so the buffer grows as it fills.  Memory refused, for the
-// buffer or for the open itself, is std::bad_alloc, as everywhere.
-static bool input_open(INPUT &in, const char *path)
+// False when the mapped input changed after it was mapped (it grew, or
+// was written over): what was made from it may mix two versions, or be
+// older than the file.  A read input is a copy, taken at once.
+static bool input_unchanged()
 {
-    in = INPUT();
+#ifdef LOREWRIGHT_MAP
+    struct stat now;
+    const struct stat &then = glb_mappedstatus;
+    if (!glb_store.mapped)
+        return true;
+    if (fstat(glb_store.mappedfile, &now) != 0 || now.st_size != then.st_size || now.st_mtime != then.st_mtime)
+        return false;
+#ifdef __APPLE__
+    return now.st_mtimespec.tv_nsec == then.st_mtimespec.tv_nsec;
+#else
+    return now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+#endif
+#else
+    return true;
+#endif
+}
+
+// Reads the whole file into glb_store.input, through a buffer that
+// doubles as it fills (a pipe tells no size): false when it cannot be
+// opened or read (a directory, say).  Memory refused, for the buffer or
+// for the open itself, is std::bad_alloc, as everywhere.
+static bool input_read(const char *path)
+{
     FILE *file = fopen(path, "rb");
     if (!file && errno == ENOMEM)
         throw std::bad_alloc();
     if (!file)
         return false;
-    // The size is asked before anything is read: some systems let a pipe
-    // seek, and lose what was read ahead.
-    long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-    if (size < 0 || fseek(file, 0, SEEK_SET) != 0)
-        size = 0;
-    // A directory opens, and claims a size past any memory, but cannot be
-    // read.
-    int first = getc(file);
-    if (first == EOF && ferror(file))
+    size_t capacity = size_t(1) << 16, have = 0;
+    char *text = static_cast<char *>(malloc(capacity + 1));
+    while (text && (have += fread(text + have, 1, capacity - have, file)) == capacity)
     {
-        fclose(file);
-        return false;
+        capacity *= 2;   // no further than a size_t can tell
+        char *larger = capacity <= SIZE_MAX / 4 ? static_cast<char *>(realloc(text, capacity + 1)) : nullptr;
+        if (!larger)
+            free(text);
+        text = larger;
     }
-    ungetc(first, file);
-    // One byte more than the size told, to see the end of a file that grew;
-    // past a gigabyte the buffer grows as it fills, whatever the size said.
-    const size_t GIGABYTE = size_t(1) << 30;
-    size_t capacity = size <= 0 ? size_t(1) << 16 : size_t(size) < GIGABYTE ? size_t(size) + 1 : GIGABYTE;
-    size_t have = 0;
-    char *text = input_allocate(capacity + 1);
-    bool readable = true, enough = text != nullptr;
-    while (readable && enough)
-    {
-        have += fread(text + have, 1, capacity - have, file);
-        readable = !ferror(file);
-        if (have < capacity)
-            break;
-        capacity *= 2;
-        char *larger = static_cast<char *>(realloc(text, capacity + 1));
-        enough = larger != nullptr;
-        text = larger ? larger : text;
-    }
+    const bool readable = !ferror(file);
     fclose(file);
-    if (!readable || !enough)
-        free(text);
-    if (!enough)
+    if (!text)
         throw std::bad_alloc();
     if (!readable)
+    {
+        free(text);
         return false;
-    // The read stops short of the buffer's end, so a byte is left past the
-    // terminator: the room an entry's last blank text may take.
+    }
     text[have] = 0;
     glb_store.input = text;
     glb_store.inputsize = have;
+    return true;
+}
+
+// The whole input, mapped or read, before any output is touched: false
+// when it cannot be read.
+static bool input_open(INPUT &in, const char *path)
+{
+    in = INPUT();
+    if (!input_map(path) && !input_read(path))
+        return false;
     // A UTF-8 byte-order mark, which some editors save unseen, opens no
     // line: the first line begins after it.
-    if (have >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+    if (glb_store.inputsize >= 3 && memcmp(glb_store.input, "\xEF\xBB\xBF", 3) == 0)
         in.next = 3;
     return true;
 }
@@ -371,6 +448,8 @@ static bool output_open(OUTPUT &out, const char *name)
     if (!out.file)
         return false;
     setvbuf(out.file, nullptr, _IONBF, 0);
+    if (out.removable)
+        glb_begun[glb_begun[0] ? 1 : 0] = name;
     return true;
 }
 
@@ -465,6 +544,8 @@ static bool output_close(OUTPUT &out)
         if (!written && out.removable)
             remove(out.name);
     }
+    for (const char *&begun : glb_begun)
+        begun = begun == out.name ? nullptr : begun;
     delete[] out.buffer;
     out.file = nullptr;
     out.buffer = nullptr;
@@ -1290,6 +1371,13 @@ int main(int argc, char **argv)
 
         parseEncyclopedia(in);
         writeTables(source, header);
+        if (!input_unchanged())
+        {
+            output_discard(header);
+            output_discard(source);
+            fprintf(stderr, CHANGED, inputname);
+            return -1;
+        }
     }
     catch (const std::bad_alloc &)
     {

@@ -3,15 +3,23 @@
 // (WRIGHTS_FAIL_ALLOCATION=N), or the Nth thread start
 // (WRIGHTS_FAIL_THREAD=N).  The first time it fails one it creates the
 // file WRIGHTS_FAIL_MARK, so that a test knows the run made that many
-// requests.  Linux and glibc only.
+// requests.
+//
+// It also changes a text file right after the program maps it
+// (WRIGHTS_CHANGE_MAPPED=1 cuts it to its first 4 KiB, =2 adds a line), as
+// an editor saving over it or a script appending to it would.  Linux and
+// glibc only.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 void *__libc_malloc(size_t size);
@@ -23,6 +31,7 @@ void *__libc_memalign(size_t alignment, size_t size);
 namespace {
 
 long failAllocation = 0, failThread = 0;   // 0: fail none
+long changeMapped = 0;                     // 0: change none
 long allocations = 0, threads = 0;
 bool counting = false;                     // from main on
 const char *mark = nullptr;
@@ -50,11 +59,30 @@ long number(const char *variable)
 int (*realMain)(int, char **, char **);
 using CREATE = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
 CREATE realCreate;
+using MMAP = void *(*)(void *, size_t, int, int, int, off_t);
+MMAP realMmap;
+
+void changeFile(int file)
+{
+    char link[64], path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", file);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length < 4 || memcmp(path + length - 4, ".txt", 4) != 0)
+        return;
+    path[length] = 0;
+    if (changeMapped == 1 && truncate(path, 4096) != 0)
+        abort();
+    const int appended = changeMapped == 2 ? open(path, O_WRONLY | O_APPEND) : -1;
+    if (appended >= 0 && (write(appended, "    more\n", 9) != 9 || close(appended) != 0))
+        abort();
+}
 
 int countedMain(int argc, char **argv, char **env)
 {
     failAllocation = number("WRIGHTS_FAIL_ALLOCATION");
     failThread = number("WRIGHTS_FAIL_THREAD");
+    changeMapped = number("WRIGHTS_CHANGE_MAPPED");
+    realMmap = reinterpret_cast<MMAP>(dlsym(RTLD_NEXT, "mmap"));
     mark = getenv("WRIGHTS_FAIL_MARK");
     realCreate = reinterpret_cast<CREATE>(dlsym(RTLD_NEXT, "pthread_create"));   // before counting: it may allocate
     counting = true;
@@ -97,6 +125,16 @@ int posix_memalign(void **memory, size_t alignment, size_t size)
         return ENOMEM;
     *memory = got;
     return 0;
+}
+
+void *mmap(void *address, size_t length, int protection, int flags, int file, off_t offset)
+{
+    if (!realMmap)
+        realMmap = reinterpret_cast<MMAP>(dlsym(RTLD_NEXT, "mmap"));
+    void *mapped = realMmap(address, length, protection, flags, file, offset);
+    if (counting && changeMapped && mapped != MAP_FAILED && file >= 0)
+        changeFile(file);
+    return mapped;
 }
 
 int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *), void *argument)

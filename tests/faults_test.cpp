@@ -176,8 +176,8 @@ TEST_F(Faults, LorewrightEndsInOrderWhereverMemoryRunsOut)
     fs::copy_file(EXAMPLES "/encyclopedia.txt", dir / "encyclopedia.txt");
     failEverything("lorewright, the example", BUILT_LOREWRIGHT, "encyclopedia.txt", told);
 
-    // Past 2 MiB the input is read into huge pages; lines of tabs outgrow
-    // their place in it, so their texts fill more than one block.
+    // A larger input: the texts of its lines of tabs fill more than one
+    // block.
     std::string large;
     for (int entry = 0; large.size() < (5u << 19); entry++)
     {
@@ -189,6 +189,28 @@ TEST_F(Faults, LorewrightEndsInOrderWhereverMemoryRunsOut)
     }
     put("encyclopedia.txt", large);
     failEverything("lorewright, 2.5 MB", BUILT_LOREWRIGHT, "encyclopedia.txt", told);
+}
+
+// The input cut short under the program, or grown, while it is read: the
+// run is told as one whose input changed, with nothing written, never as
+// a signal.
+TEST_F(Faults, LorewrightTellsAnInputChangedWhileItIsRead)
+{
+    isInput = [](const std::string &name) { return name == "encyclopedia.txt"; };
+    std::string text;
+    for (int entry = 0; text.size() < 20000; entry++)
+        text += "BOOK::KEY" + std::to_string(entry) + " - Entry\n    A line of its body.\n\n    Another.\n";
+    for (long change : {1, 2})
+    {
+        SCOPED_TRACE(change == 1 ? "cut short" : "grown");
+        put("encyclopedia.txt", text);
+        const OUTCOME got = runWith(BUILT_LOREWRIGHT, "encyclopedia.txt", "WRIGHTS_CHANGE_MAPPED", change);
+        EXPECT_FALSE(got.run.signalled);
+        EXPECT_EQ(got.run.status, 255);
+        EXPECT_EQ(got.run.err, "Unable to read encyclopedia.txt: it changed while it was read.\n");
+        EXPECT_EQ(got.files, FILES{});
+        EXPECT_NE(readFile(dir / "encyclopedia.txt"), text) << "the file was not changed";
+    }
 }
 
 TEST_F(Faults, SheetwrightEndsInOrderWhereverMemoryRunsOut)
