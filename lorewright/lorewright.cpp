@@ -57,11 +57,11 @@ static inline unsigned firstSet(unsigned mask)
 #endif
 
 // ---------------------------------------------------------------------
-// Where the model lives.  The input is read whole into one buffer and is
-// only read from then on: an entry keeps where its body lies in it, and
-// its texts are read again from there as they are written.  What is made
-// anew (keys, names, book names) comes from large blocks.  All of it
-// lives until the program exits.
+// Where the model lives.  The input is mapped, or read whole into one
+// buffer, and is only read from then on: an entry keeps where its body
+// lies in it, and its texts are read again from there as they are
+// written.  What is made anew (keys, names, book names) comes from large
+// blocks.  All of it lives until the program exits.
 // ---------------------------------------------------------------------
 
 struct STORE
@@ -69,7 +69,6 @@ struct STORE
     char  *input;       // the whole input and a terminator after it, only read
     size_t inputsize;
     size_t mapped;      // the length of the input's mapping; 0 when it was read into a buffer
-    int    mappedfile;  // the mapped file, kept open to tell at the end whether it changed
     std::vector<char *> blocks;
     char  *free;        // the unused rest of the newest block
     size_t left;
@@ -124,10 +123,7 @@ static const char *store_copy(const char *text, size_t length)
         free(block);
 #ifdef LOREWRIGHT_MAP
     if (glb_store.mapped)
-    {
         munmap(glb_store.input, glb_store.mapped);
-        close(glb_store.mappedfile);
-    }
     else
 #endif
         free(glb_store.input);
@@ -209,19 +205,16 @@ static bool input_map(const char *path)
     char *text = static_cast<char *>(mmap(nullptr, whole + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     const bool mapped = file >= 0 && text != MAP_FAILED && pread(file, text + whole, tail, off_t(whole)) == ssize_t(tail) &&
                         mmap(text, whole, PROT_READ, MAP_PRIVATE | MAP_FIXED | POPULATE, file, 0) != MAP_FAILED;
+    if (file >= 0)
+        close(file);   // the mapping holds the file
+    if (!mapped && text != MAP_FAILED)
+        munmap(text, whole + page);
     if (!mapped)
-    {
-        if (file >= 0)
-            close(file);
-        if (text != MAP_FAILED)
-            munmap(text, whole + page);
         return false;
-    }
     signal(SIGBUS, input_lost);
     glb_store.input = text;
     glb_store.inputsize = size;
     glb_store.mapped = whole + page;
-    glb_store.mappedfile = file;
     return true;
 #else
     (void)path;
@@ -229,17 +222,18 @@ static bool input_map(const char *path)
 #endif
 }
 
-// False when the mapped input changed after it was mapped (it grew, or
-// was written over): what was made from it may mix two versions, or be
-// older than the file.  A read input is a copy, taken at once.
-static bool input_unchanged()
+// False when the mapped input changed after it was mapped (it grew, was
+// written over, or another file took its name): what was made from it may
+// mix two versions, or be older than the file.  A read input is a copy,
+// taken at once.
+static bool input_unchanged(const char *path)
 {
 #ifdef LOREWRIGHT_MAP
     struct stat now;
     const struct stat &then = glb_mappedstatus;
     if (!glb_store.mapped)
         return true;
-    if (fstat(glb_store.mappedfile, &now) != 0 || now.st_size != then.st_size || now.st_mtime != then.st_mtime)
+    if (stat(path, &now) != 0 || now.st_size != then.st_size || now.st_mtime != then.st_mtime)
         return false;
 #ifdef __APPLE__
     return now.st_mtimespec.tv_nsec == then.st_mtimespec.tv_nsec;
@@ -247,6 +241,7 @@ static bool input_unchanged()
     return now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
 #endif
 #else
+    (void)path;
     return true;
 #endif
 }
@@ -1220,6 +1215,11 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
     INPUT in = {body, 0};
     while (input_waiting(in) && in.next < bodyend)
     {
+#ifdef LOREWRIGHT_SSE2
+        // The input was last read by the parse, long out of the cache, and
+        // each line's place waits on the line before it: asked for ahead.
+        _mm_prefetch(glb_store.input + in.next + 512, _MM_HINT_T0);
+#endif
         lines_addShortRun(lines, in, bodyend);
         if (in.next < bodyend)
             lines_addBodyLine(lines, in);
@@ -1371,7 +1371,7 @@ int main(int argc, char **argv)
 
         parseEncyclopedia(in);
         writeTables(source, header);
-        if (!input_unchanged())
+        if (!input_unchanged(inputname))
         {
             output_discard(header);
             output_discard(source);
