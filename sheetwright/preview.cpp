@@ -193,28 +193,39 @@ struct CANVAS
     std::vector<unsigned char> marked;   // the cells of a row of cells that hold a marked pixel
 };
 
-// A rectangle of one ink, as much of it as lies in the band.
+// A rectangle of one ink, as much of it as lies in the band: its first
+// row pixel by pixel, the others copied from it.
 static void fill(CANVAS &canvas, int x, int y, int width, int height, const INK &ink)
 {
     const int first = std::max(y, canvas.top), last = std::min(y + height, canvas.top + canvas.rows);
+    const size_t bytes = size_t(width) * size_t(canvas.depth);
+    const unsigned char *firstRow = nullptr;
     for (int row = first; row < last; row++)
     {
         unsigned char *at =
             &canvas.pixels[(size_t(row - canvas.top) * size_t(canvas.width) + size_t(x)) * size_t(canvas.depth)];
-        if (canvas.depth == 1)
-            memset(at, ink.index, size_t(width));
+        if (firstRow)
+            memcpy(at, firstRow, bytes);
+        else if (canvas.depth == 1)
+            memset(at, ink.index, bytes);
         else
-            for (int column = 0; column < width; column++, at += 3)
-                memcpy(at, ink.rgb, 3);
+            for (int column = 0; column < width; column++)
+                memcpy(at + 3 * column, ink.rgb, 3);
+        firstRow = firstRow ? firstRow : at;
     }
 }
 
 // Transparency: squares of four pixels, placed by the picture's own grid.
+static const INK &checkerAt(const INKS &inks, int column, int row)
+{
+    return (row / 4 + column / 4) % 2 ? inks.checkerDark : inks.checkerLight;
+}
+
 static void fillChecker(CANVAS &canvas, const INKS &inks, int x, int y, int side)
 {
     for (int row = y; row < y + side; row++)
         for (int column = x; column < x + side; column++)
-            fill(canvas, column, row, 1, 1, (row / 4 + column / 4) % 2 ? inks.checkerDark : inks.checkerLight);
+            fill(canvas, column, row, 1, 1, checkerAt(inks, column, row));
 }
 
 // The mark of what the game draws wrong: magenta, or the first of a few
@@ -284,12 +295,14 @@ static void drawText(CANVAS &canvas, const INKS &inks, int x, int y, const std::
 }
 
 // The byte of a sheet's tile array that holds its pixel (x, y), in a whole
-// band: tiles left to right, band after band; a cell is four tiles.
+// band: tiles left to right, band after band; a cell is four tiles.  Cells
+// are 8 or 16 pixels a side, so shifts and masks find it.
 static size_t tileByteOf(int x, int y, int width, int cell)
 {
-    const size_t block = size_t(y / cell) * size_t(width / cell) + size_t(x / cell);
-    const size_t quarter = cell == 16 ? size_t(y % 16 / 8 * 2 + x % 16 / 8) : 0;
-    return (block * (cell == 16 ? 4 : 1) + quarter) * 64 + size_t(y % 8 * 8 + x % 8);
+    const int shift = cell == 16 ? 4 : 3;
+    const size_t block = size_t(y >> shift) * size_t(width >> shift) + size_t(x >> shift);
+    const size_t quarter = cell == 16 ? size_t((y & 15) >> 3 << 1 | (x & 15) >> 3) : 0;
+    return (block << (cell == 16 ? 2 : 0) | quarter) * 64 + size_t((y & 7) << 3 | (x & 7));
 }
 
 // A frame of the mark around the part of a cell that holds `rows` rows
@@ -305,11 +318,33 @@ static void frameCell(CANVAS &canvas, const INK &mark, int x0, int y0, int cell,
 }
 
 // What is cut into no tile: stripes of the mark on the background.
-static void fillHatched(CANVAS &canvas, const INKS &inks, int x, int y, int side)
+static const INK &hatchingAt(const INKS &inks, int column, int row)
 {
-    for (int row = y; row < y + side; row++)
-        for (int column = x; column < x + side; column++)
-            fill(canvas, column, row, 1, 1, (row + column) % 3 == 0 ? inks.mark : inks.background);
+    return (row + column) % 3 == 0 ? inks.mark : inks.background;
+}
+
+// How a sheet pixel's square is drawn: in one ink, or as a pattern.
+enum SQUARE { INKED, CHECKERED, HATCHED };
+
+// A sheet pixel's square from column px, as many of its rows as lie in the
+// band, [first, last): one pixel at a time, as it is mostly three.
+static void drawSquare(CANVAS &canvas, const INKS &inks, int px, int first, int last, SQUARE kind, const INK &ink)
+{
+    for (int row = first; row < last; row++)
+    {
+        unsigned char *at =
+            &canvas.pixels[(size_t(row - canvas.top) * size_t(canvas.width) + size_t(px)) * size_t(canvas.depth)];
+        for (int column = px; column < px + PREVIEW_SCALE; column++, at += canvas.depth)
+        {
+            const INK &drawn = kind == INKED       ? ink
+                               : kind == CHECKERED ? checkerAt(inks, column, row)
+                                                   : hatchingAt(inks, column, row);
+            if (canvas.depth == 1)
+                *at = drawn.index;
+            else
+                memcpy(at, drawn.rgb, 3);
+        }
+    }
 }
 
 // The sheet rows whose cells reach into the band: whole cells, so that a
@@ -333,24 +368,27 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
     rowsInBand(canvas, y0, height, cell, first, last);
     for (int y = first; y < last; y++)
     {
-        for (int x = 0; x < width; x++)
+        // The square's rows in the band: none where the row is only read
+        // for its marks, for the frames of cells that cross the band.
+        const int py = y0 + 1 + y * PREVIEW_SCALE + y / cell;
+        const int top = std::max(py, canvas.top), bottom = std::min(py + PREVIEW_SCALE, canvas.top + canvas.rows);
+        for (int x = 0, px = x0 + 1; x < width; x++, px += PREVIEW_SCALE + ((x & (cell - 1)) == 0))
         {
-            const int px = x0 + 1 + x * PREVIEW_SCALE + x / cell, py = y0 + 1 + y * PREVIEW_SCALE + y / cell;
             const size_t at = size_t(y) * size_t(width) + size_t(x);
             if (y >= wholeRows)
-                fillHatched(canvas, inks, px, py, PREVIEW_SCALE);   // a band that is not whole is not cut
+                drawSquare(canvas, inks, px, top, bottom, HATCHED, inks.mark);   // a band that is not whole is not cut
             else if (drawnWrong(set, palette, set.pixels[sheet][at]) || (soft && soft[at]))
             {
-                fill(canvas, px, py, PREVIEW_SCALE, PREVIEW_SCALE, inks.mark);
+                drawSquare(canvas, inks, px, top, bottom, INKED, inks.mark);
                 canvas.marked[size_t(x / cell)] = 1;
             }
-            else
+            else if (top < bottom)
             {
                 const int index = set.tiles[sheet][tileByteOf(x, y, width, cell)];
                 if (index == colours.transparent)
-                    fillChecker(canvas, inks, px, py, PREVIEW_SCALE);
+                    drawSquare(canvas, inks, px, top, bottom, CHECKERED, inks.mark);
                 else
-                    fill(canvas, px, py, PREVIEW_SCALE, PREVIEW_SCALE, inks.entries[palette][index]);
+                    drawSquare(canvas, inks, px, top, bottom, INKED, inks.entries[palette][index]);
             }
         }
         // Each cell with a marked pixel framed once, when its last row is drawn.
@@ -432,10 +470,14 @@ static void release(png_structp, png_voidp memory)
     free(memory);
 }
 
-// Pixel art compresses well with no row filter, and fast at a low level:
-// on the benchmark's large set level 3 takes half the time of zlib's
-// default 6, for twice the bytes (7 MB), and on the examples 76 KB.
-static const int PICTURE_COMPRESSION = 3;
+// Pixel art compresses well with no row filter, and fast at a low level.
+// Measured against zlib's default 6 and the levels near 2: level 3 takes
+// half the default's time on the benchmark's large set, level 2 0.95 of
+// level 3's there (7.6 MB instead of 7.3) and 0.87 on the examples (87 KB
+// instead of 76); level 1, which stops at shorter matches, takes longer
+// on the large set (1.08 of level 3's).  Row filters, tried alone and
+// together, with zlib's RLE and filtered strategies too, all take longer.
+static const int PICTURE_COMPRESSION = 2;
 static const int BAND_ROWS = 128;
 
 // The header, then the picture drawn and written band by band; false when
@@ -448,6 +490,7 @@ static bool writeRows(png_structp png, png_infop info, FILE *file, CANVAS &canva
     png_init_io(png, file);
     png_set_compression_level(png, PICTURE_COMPRESSION);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_check_for_invalid_index(png, 0);   // every index is one of the picture's own: no row need be read again
     png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), 8,
                  canvas.depth == 1 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
