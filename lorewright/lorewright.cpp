@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +38,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -504,26 +504,34 @@ static void output_number(OUTPUT &out, size_t number)
     output_write(out, first, size_t(digits + sizeof digits - first));
 }
 
-// `format` with each %s replaced by the next C string and each %z by the
-// next size_t: all the tables need, at the cost of a copy.
-static void output_format(OUTPUT &out, const char *format, ...)
+// A table's text, written as its pieces in order: literal texts, whose
+// lengths are known where they are written, C strings, texts and counts.
+template <size_t N>
+static inline void output_piece(OUTPUT &out, const char (&text)[N])
 {
-    va_list arguments;
-    va_start(arguments, format);
-    for (;;)
-    {
-        const char *percent = strchr(format, '%');
-        if (!percent)
-            break;
-        output_write(out, format, size_t(percent - format));
-        if (percent[1] == 's')
-            output_text(out, va_arg(arguments, const char *));
-        else
-            output_number(out, va_arg(arguments, size_t));
-        format = percent + 2;
-    }
-    output_text(out, format);
-    va_end(arguments);
+    output_write(out, text, N - 1);
+}
+
+template <typename STRING, typename = std::enable_if_t<std::is_same_v<STRING, const char *>>>
+static inline void output_piece(OUTPUT &out, STRING text)
+{
+    output_text(out, text);
+}
+
+static inline void output_piece(OUTPUT &out, const TEXT &text)
+{
+    output_write(out, text.text, text.length);
+}
+
+static inline void output_piece(OUTPUT &out, size_t number)
+{
+    output_number(out, number);
+}
+
+template <typename... PIECES>
+static void output_pieces(OUTPUT &out, const PIECES &...pieces)
+{
+    (output_piece(out, pieces), ...);
 }
 
 // True when everything written reached the file; a file not written whole
@@ -564,12 +572,12 @@ static void output_discard(OUTPUT &out)
 struct ENTRY
 {
     ENTRY      *next;
-    const char *key;
+    TEXT        key;
     TEXT        name;
     size_t      body;      // where its first body line begins in the input
     size_t      bodyend;   // where the line after its body begins (READING_OVER: the body runs to the end)
 
-    ENTRY(const char *entrykey, const TEXT &entryname, size_t start)
+    ENTRY(const TEXT &entrykey, const TEXT &entryname, size_t start)
         : next(nullptr), key(entrykey), name(entryname), body(start), bodyend(start)
     {
     }
@@ -827,7 +835,7 @@ static void parseEncyclopedia(INPUT &in)
         const TEXT name = title.name.text >= glb_store.input && title.name.text <= glb_store.input + glb_store.inputsize
                               ? title.name
                               : TEXT{store_copy(title.name.text, title.name.length), title.name.length};
-        ENTRY *entry = store_new<ENTRY>(store_copy(title.key.data(), title.key.size()), name, in.next);
+        ENTRY *entry = store_new<ENTRY>(TEXT{store_copy(title.key.data(), title.key.size()), title.key.size()}, name, in.next);
         BOOK *book = BOOK::getBook(title.book.c_str());
         if (glb_sourcename)
             checkTitle(in, *book, title);
@@ -1210,7 +1218,7 @@ static size_t lines_finish(LINES &lines)
 // fifth byte on.
 void ENTRY::save(OUTPUT &source, OUTPUT &) const
 {
-    output_format(source, "const char *glb_encyclopedia_entry_%s_lines[] =\n{\n", key);
+    output_pieces(source, "const char *glb_encyclopedia_entry_", key, "_lines[] =\n{\n");
     LINES lines = {source, 0, 0, false, 0};
     INPUT in = {body, 0};
     while (input_waiting(in) && in.next < bodyend)
@@ -1227,11 +1235,11 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
     const size_t count = lines_finish(lines);
     output_text(source, "};\n\n");
 
-    output_format(source, "const encyclopedia_entry glb_encyclopedia_entry_%s =\n{\n    %s,\n    ", key, key);
+    output_pieces(source, "const encyclopedia_entry glb_encyclopedia_entry_", key, " =\n{\n    ", key, ",\n    ");
     output_write(source, "\"", 1);
     writeQuotedText(source, name.text, name.length);
     output_write(source, "\"", 1);
-    output_format(source, ",\n    %z,\n    glb_encyclopedia_entry_%s_lines\n};\n\n", count, key);
+    output_pieces(source, ",\n    ", count, ",\n    glb_encyclopedia_entry_", key, "_lines\n};\n\n");
 }
 
 void BOOK::save(OUTPUT &source, OUTPUT &header) const
@@ -1243,14 +1251,14 @@ void BOOK::save(OUTPUT &source, OUTPUT &header) const
         count++;
     }
 
-    output_format(source, "const encyclopedia_entry *glb_encyclopedia_book_%s_entrylist[] =\n{\n", name);
+    output_pieces(source, "const encyclopedia_entry *glb_encyclopedia_book_", name, "_entrylist[] =\n{\n");
     for (ENTRY *entry = entries; entry; entry = entry->next)
-        output_format(source, "    &glb_encyclopedia_entry_%s%s\n", entry->key, entry->next ? "," : "");
+        output_pieces(source, "    &glb_encyclopedia_entry_", entry->key, entry->next ? ",\n" : "\n");
     output_text(source, "};\n\n");
 
-    output_format(source, "const encyclopedia_book glb_encyclopedia_book_%s =\n{\n    ", name);
+    output_pieces(source, "const encyclopedia_book glb_encyclopedia_book_", name, " =\n{\n    ");
     writeQuotedString(source, name);
-    output_format(source, ",\n    %z,\n    glb_encyclopedia_book_%s_entrylist\n};\n\n", count, name);
+    output_pieces(source, ",\n    ", count, ",\n    glb_encyclopedia_book_", name, "_entrylist\n};\n\n");
 }
 
 // Every book, then the table of all books; nothing at all without books.
@@ -1265,14 +1273,12 @@ static void writeTables(OUTPUT &source, OUTPUT &header)
     if (count == 0)
         return;
 
-    output_format(header,
-                  "#define NUM_ENCYCLOPEDIA_BOOKS %z\n"
-                  "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n",
-                  count);
+    output_pieces(header, "#define NUM_ENCYCLOPEDIA_BOOKS ", count,
+                  "\nextern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n");
 
     output_text(source, "const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS] =\n{\n");
     for (BOOK *book = glb_booklist; book; book = book->next)
-        output_format(source, "    &glb_encyclopedia_book_%s%s\n", book->name, book->next ? "," : "");
+        output_pieces(source, "    &glb_encyclopedia_book_", book->name, book->next ? ",\n" : "\n");
     output_text(source, "};\n");
 }
 
