@@ -572,12 +572,12 @@ static void output_discard(OUTPUT &out)
 struct ENTRY
 {
     ENTRY      *next;
-    TEXT        key;
+    const char *key;
     TEXT        name;
     size_t      body;      // where its first body line begins in the input
     size_t      bodyend;   // where the line after its body begins (READING_OVER: the body runs to the end)
 
-    ENTRY(const TEXT &entrykey, const TEXT &entryname, size_t start)
+    ENTRY(const char *entrykey, const TEXT &entryname, size_t start)
         : next(nullptr), key(entrykey), name(entryname), body(start), bodyend(start)
     {
     }
@@ -835,7 +835,7 @@ static void parseEncyclopedia(INPUT &in)
         const TEXT name = title.name.text >= glb_store.input && title.name.text <= glb_store.input + glb_store.inputsize
                               ? title.name
                               : TEXT{store_copy(title.name.text, title.name.length), title.name.length};
-        ENTRY *entry = store_new<ENTRY>(TEXT{store_copy(title.key.data(), title.key.size()), title.key.size()}, name, in.next);
+        ENTRY *entry = store_new<ENTRY>(store_copy(title.key.data(), title.key.size()), name, in.next);
         BOOK *book = BOOK::getBook(title.book.c_str());
         if (glb_sourcename)
             checkTitle(in, *book, title);
