@@ -505,7 +505,7 @@ static void output_number(OUTPUT &out, size_t number)
 }
 
 // A table's text, written as its pieces in order: literal texts, whose
-// lengths are known where they are written, C strings, texts and counts.
+// lengths are known where they are written, C strings and counts.
 template <size_t N>
 static inline void output_piece(OUTPUT &out, const char (&text)[N])
 {
@@ -516,11 +516,6 @@ template <typename STRING, typename = std::enable_if_t<std::is_same_v<STRING, co
 static inline void output_piece(OUTPUT &out, STRING text)
 {
     output_text(out, text);
-}
-
-static inline void output_piece(OUTPUT &out, const TEXT &text)
-{
-    output_write(out, text.text, text.length);
 }
 
 static inline void output_piece(OUTPUT &out, size_t number)
