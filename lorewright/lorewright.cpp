@@ -190,8 +190,6 @@ static bool input_map(const char *path)
 #else
     const int POPULATE = 0;
 #endif
-    glb_lostmessage.resize(strlen(CHANGED) + strlen(path));
-    glb_lostmessage.resize(size_t(snprintf(&glb_lostmessage[0], glb_lostmessage.size(), CHANGED, path)));
     // Asked before it is opened, as a pipe opened twice would lose its
     // writer.  A file changed after this is told as changed under the
     // mapping.
@@ -200,6 +198,9 @@ static bool input_map(const char *path)
     if (stat(path, &status) != 0 || !S_ISREG(status.st_mode) || uintmax_t(status.st_size) < page ||
         uintmax_t(status.st_size) > SIZE_MAX / 2)
         return false;
+    // The handler's message is made now: it may not allocate.
+    glb_lostmessage.resize(strlen(CHANGED) + strlen(path));
+    glb_lostmessage.resize(size_t(snprintf(&glb_lostmessage[0], glb_lostmessage.size(), CHANGED, path)));
     const int file = open(path, O_RDONLY | O_CLOEXEC);
     const size_t size = size_t(status.st_size), whole = size / page * page, tail = size - whole;
     char *text = static_cast<char *>(mmap(nullptr, whole + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
@@ -922,11 +923,22 @@ static inline bool isQuotedSpecial(char byte)
 static const char TRIGRAPH_ENDS[] = "=/'()!<>-";
 
 // A "?" of the text that would end a trigraph: after another, and before
-// one of TRIGRAPH_ENDS.  A text's "?" never ends a trigraph across the
-// join to the next: a "?" is always followed by two spaces there.
+// one of TRIGRAPH_ENDS (not a NUL, which ends the text).  A text's "?"
+// never ends a trigraph across the join to the next: a "?" is always
+// followed by two spaces there.
 static bool endsTrigraph(const char *text, size_t length, size_t at)
 {
-    return at > 0 && text[at - 1] == '?' && at + 1 < length && strchr(TRIGRAPH_ENDS, text[at + 1]);
+    return at > 0 && text[at - 1] == '?' && at + 1 < length && text[at + 1] != 0 && strchr(TRIGRAPH_ENDS, text[at + 1]);
+}
+
+// The byte of QUOTED_SPECIALS at `at` of the `length` bytes of `text`, as
+// a string literal needs it.
+static void writeQuotedSpecial(OUTPUT &out, const char *text, size_t length, size_t at)
+{
+    if (text[at] == '?')
+        output_text(out, endsTrigraph(text, length, at) ? "\\?" : "?");
+    else
+        output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, text[at]) - QUOTED_SPECIALS]);
 }
 
 // The inside of one string literal: the `length` bytes of `text`, escaped.
@@ -942,10 +954,7 @@ static void writeQuotedText(OUTPUT &out, const char *text, size_t length)
         output_write(out, text + at, plain - at);
         if (plain == length)
             return;
-        if (text[plain] == '?')
-            output_text(out, endsTrigraph(text, length, plain) ? "\\?" : "?");
-        else
-            output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, text[plain]) - QUOTED_SPECIALS]);
+        writeQuotedSpecial(out, text, length, plain);
         at = plain + 1;
     }
 }
@@ -1183,10 +1192,8 @@ static void lines_addBodyLine(LINES &lines, INPUT &in)
             output_spaces(out, spaces);
             spread += spaces - 1;
         }
-        else if (stop == '?')
-            output_text(out, input[at - 1] == '?' && input[at + 1] != 0 && strchr(TRIGRAPH_ENDS, input[at + 1]) ? "\\?" : "?");
-        else if (strchr(QUOTED_SPECIALS, stop))
-            output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, stop) - QUOTED_SPECIALS]);
+        else if (isQuotedSpecial(stop))
+            writeQuotedSpecial(out, input, glb_store.inputsize + 1, at);   // the input and its terminator
         else
             output_write(out, &input[at], 1);
     }
