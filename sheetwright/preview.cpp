@@ -193,6 +193,20 @@ struct CANVAS
     std::vector<unsigned char> marked;   // the cells of a row of cells that hold a marked pixel
 };
 
+// The pixel (x, row) of the band, and one ink put there.
+static unsigned char *pixelAt(CANVAS &canvas, int x, int row)
+{
+    return &canvas.pixels[(size_t(row - canvas.top) * size_t(canvas.width) + size_t(x)) * size_t(canvas.depth)];
+}
+
+static void put(const CANVAS &canvas, unsigned char *at, const INK &ink)
+{
+    if (canvas.depth == 1)
+        *at = ink.index;
+    else
+        memcpy(at, ink.rgb, 3);
+}
+
 // A rectangle of one ink, as much of it as lies in the band: its first
 // row pixel by pixel, the others copied from it.
 static void fill(CANVAS &canvas, int x, int y, int width, int height, const INK &ink)
@@ -202,15 +216,14 @@ static void fill(CANVAS &canvas, int x, int y, int width, int height, const INK 
     const unsigned char *firstRow = nullptr;
     for (int row = first; row < last; row++)
     {
-        unsigned char *at =
-            &canvas.pixels[(size_t(row - canvas.top) * size_t(canvas.width) + size_t(x)) * size_t(canvas.depth)];
+        unsigned char *at = pixelAt(canvas, x, row);
         if (firstRow)
             memcpy(at, firstRow, bytes);
         else if (canvas.depth == 1)
             memset(at, ink.index, bytes);
         else
             for (int column = 0; column < width; column++)
-                memcpy(at + 3 * column, ink.rgb, 3);
+                put(canvas, at + 3 * column, ink);
         firstRow = firstRow ? firstRow : at;
     }
 }
@@ -221,11 +234,29 @@ static const INK &checkerAt(const INKS &inks, int column, int row)
     return (row / 4 + column / 4) % 2 ? inks.checkerDark : inks.checkerLight;
 }
 
-static void fillChecker(CANVAS &canvas, const INKS &inks, int x, int y, int side)
+// What is cut into no tile: stripes of the mark on the background.
+static const INK &hatchingAt(const INKS &inks, int column, int row)
 {
-    for (int row = y; row < y + side; row++)
-        for (int column = x; column < x + side; column++)
-            fill(canvas, column, row, 1, 1, checkerAt(inks, column, row));
+    return (row + column) % 3 == 0 ? inks.mark : inks.background;
+}
+
+// How a square is drawn: in one ink, or as a pattern.
+enum SQUARE { INKED, CHECKERED, HATCHED };
+
+// A square of `side` pixels from (x, y), as much of it as lies in the
+// band, one pixel at a time: a sheet pixel's square is mostly three.
+static void drawSquare(CANVAS &canvas, const INKS &inks, int x, int y, int side, SQUARE kind, const INK &ink)
+{
+    const int first = std::max(y, canvas.top), last = std::min(y + side, canvas.top + canvas.rows);
+    for (int row = first; row < last; row++)
+    {
+        unsigned char *at = pixelAt(canvas, x, row);
+        for (int column = x; column < x + side; column++, at += canvas.depth)
+            put(canvas, at,
+                kind == INKED       ? ink
+                : kind == CHECKERED ? checkerAt(inks, column, row)
+                                    : hatchingAt(inks, column, row));
+    }
 }
 
 // The mark of what the game draws wrong: magenta, or the first of a few
@@ -317,36 +348,6 @@ static void frameCell(CANVAS &canvas, const INK &mark, int x0, int y0, int cell,
     fill(canvas, cx + width - 1, cy, 1, height, mark);
 }
 
-// What is cut into no tile: stripes of the mark on the background.
-static const INK &hatchingAt(const INKS &inks, int column, int row)
-{
-    return (row + column) % 3 == 0 ? inks.mark : inks.background;
-}
-
-// How a sheet pixel's square is drawn: in one ink, or as a pattern.
-enum SQUARE { INKED, CHECKERED, HATCHED };
-
-// A sheet pixel's square from column px, as many of its rows as lie in the
-// band, [first, last): one pixel at a time, as it is mostly three.
-static void drawSquare(CANVAS &canvas, const INKS &inks, int px, int first, int last, SQUARE kind, const INK &ink)
-{
-    for (int row = first; row < last; row++)
-    {
-        unsigned char *at =
-            &canvas.pixels[(size_t(row - canvas.top) * size_t(canvas.width) + size_t(px)) * size_t(canvas.depth)];
-        for (int column = px; column < px + PREVIEW_SCALE; column++, at += canvas.depth)
-        {
-            const INK &drawn = kind == INKED       ? ink
-                               : kind == CHECKERED ? checkerAt(inks, column, row)
-                                                   : hatchingAt(inks, column, row);
-            if (canvas.depth == 1)
-                *at = drawn.index;
-            else
-                memcpy(at, drawn.rgb, 3);
-        }
-    }
-}
-
 // The sheet rows whose cells reach into the band: whole cells, so that a
 // cell's frame is drawn in every band it crosses.
 static void rowsInBand(const CANVAS &canvas, int y0, int height, int cell, int &first, int &last)
@@ -368,27 +369,27 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
     rowsInBand(canvas, y0, height, cell, first, last);
     for (int y = first; y < last; y++)
     {
-        // The square's rows in the band: none where the row is only read
-        // for its marks, for the frames of cells that cross the band.
+        // A row outside the band is only read for its marks, for the frames
+        // of cells that cross the band.
         const int py = y0 + 1 + y * PREVIEW_SCALE + y / cell;
-        const int top = std::max(py, canvas.top), bottom = std::min(py + PREVIEW_SCALE, canvas.top + canvas.rows);
+        const bool inBand = py < canvas.top + canvas.rows && py + PREVIEW_SCALE > canvas.top;
         for (int x = 0, px = x0 + 1; x < width; x++, px += PREVIEW_SCALE + ((x & (cell - 1)) == 0))
         {
             const size_t at = size_t(y) * size_t(width) + size_t(x);
             if (y >= wholeRows)
-                drawSquare(canvas, inks, px, top, bottom, HATCHED, inks.mark);   // a band that is not whole is not cut
+                drawSquare(canvas, inks, px, py, PREVIEW_SCALE, HATCHED, inks.mark);   // a band that is not whole is not cut
             else if (drawnWrong(set, palette, set.pixels[sheet][at]) || (soft && soft[at]))
             {
-                drawSquare(canvas, inks, px, top, bottom, INKED, inks.mark);
+                drawSquare(canvas, inks, px, py, PREVIEW_SCALE, INKED, inks.mark);
                 canvas.marked[size_t(x / cell)] = 1;
             }
-            else if (top < bottom)
+            else if (inBand)
             {
                 const int index = set.tiles[sheet][tileByteOf(x, y, width, cell)];
                 if (index == colours.transparent)
-                    drawSquare(canvas, inks, px, top, bottom, CHECKERED, inks.mark);
+                    drawSquare(canvas, inks, px, py, PREVIEW_SCALE, CHECKERED, inks.mark);
                 else
-                    drawSquare(canvas, inks, px, top, bottom, INKED, inks.entries[palette][index]);
+                    drawSquare(canvas, inks, px, py, PREVIEW_SCALE, INKED, inks.entries[palette][index]);
             }
         }
         // Each cell with a marked pixel framed once, when its last row is drawn.
@@ -414,7 +415,7 @@ static void drawPalette(CANVAS &canvas, const INKS &inks, const TILESET &set, in
     {
         const int x = x0 + 1 + entry % 16 * (PREVIEW_SWATCH + 1), y = y0 + 1 + entry / 16 * (PREVIEW_SWATCH + 1);
         if (entry == colours.transparent)
-            fillChecker(canvas, inks, x, y, PREVIEW_SWATCH);
+            drawSquare(canvas, inks, x, y, PREVIEW_SWATCH, CHECKERED, inks.mark);
         else
             fill(canvas, x, y, PREVIEW_SWATCH, PREVIEW_SWATCH, inks.entries[palette][entry]);
         if (entry == SHARED_ENTRY && colours.lost != 0)
@@ -506,7 +507,7 @@ static bool writeRows(png_structp png, png_infop info, FILE *file, CANVAS &canva
         canvas.rows = std::min(BAND_ROWS, layout.height - canvas.top);
         drawBand(canvas, inks, set, layout);
         for (int row = 0; row < canvas.rows; row++)
-            png_write_row(png, &canvas.pixels[size_t(row) * size_t(canvas.width) * size_t(canvas.depth)]);
+            png_write_row(png, pixelAt(canvas, 0, canvas.top + row));
     }
     png_write_end(png, nullptr);
     return true;
