@@ -3,6 +3,7 @@
 
 #include "bmp.h"
 #include "pngload.h"
+#include "replace.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,10 +13,18 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
 
 // ---------------------------------------------------------------------
 // Work side by side
@@ -41,39 +50,82 @@ static bool startThread(std::thread &thread, const WORK &work)
     }
 }
 
+// The processors this process may run on: those of its affinity where the
+// system tells it (taskset, a container's share), else all of them.
+static size_t processorsAvailable()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return size_t(CPU_COUNT(&set));
+#endif
+    const unsigned all = std::thread::hardware_concurrency();
+    return all > 0 ? all : 1;
+}
+
+// Past eight threads, or more than the processors, starting a thread costs
+// more than it saves; each also takes its stack and allocator's address
+// space.  The limit counts every thread at once, nested jobs' too.
+static const size_t MOST_THREADS = 8;
+static std::atomic<size_t> glb_helpers(0);   // helper threads running now
+
+// Up to `wanted` helper threads that the limit still allows, taken from it.
+static size_t takeHelpers(size_t wanted)
+{
+    const size_t processors = processorsAvailable();
+    const size_t limit = (processors < MOST_THREADS ? processors : MOST_THREADS) - 1;
+    size_t running = glb_helpers.load();
+    size_t taken;
+    do
+        taken = running >= limit ? 0 : wanted < limit - running ? wanted : limit - running;
+    while (taken > 0 && !glb_helpers.compare_exchange_weak(running, running + taken));
+    return taken;
+}
+
 // Runs job(i) for every i below `count`, side by side when the work, of
 // about `bytes` in all, is large enough to pay for starting threads.  Jobs
 // print nothing: what they have to say is told afterwards, in the order
 // the run has always told it.  A job may run jobs of its own.  A thread
 // that cannot be started leaves its share to the threads that did start,
-// so the jobs and their results are the same.  False when a job ran out of
-// memory; the others still ran.
+// and a job that ran out of memory beside others is run again alone on
+// the calling thread, so the jobs and their results are the same.  False
+// when a job ran out of memory even so; the others still ran.
 template <typename JOB>
 static bool runJobs(size_t count, uint64_t bytes, const JOB &job)
 {
+    // Below a few megabytes starting a thread costs more than it saves.
+    const uint64_t WORTH_A_THREAD = 4 << 20;
+    // Without memory for the jobs' marks, the jobs run here, one by one.
+    const std::unique_ptr<unsigned char[]> short_of_memory(new (std::nothrow) unsigned char[count]());
     std::atomic<size_t> next(0);
     std::atomic<bool> enough(true);
     auto worker = [&] {
         for (size_t i = next++; i < count; i = next++)
             if (!enoughMemory([&] { job(i); }))
+            {
+                if (short_of_memory)
+                    short_of_memory[i] = 1;
                 enough = false;
+            }
     };
-    // Below a few megabytes, or past eight threads, starting a thread costs
-    // more than it saves.
-    const uint64_t WORTH_A_THREAD = 4 << 20;
-    const size_t MOST_THREADS = 8;
-    size_t threads = std::thread::hardware_concurrency();
-    threads = threads < 1 || bytes < WORTH_A_THREAD ? 1 : threads > MOST_THREADS ? MOST_THREADS : threads;
-    threads = threads > count ? count : threads;
-    std::thread helpers[MOST_THREADS - 1];
+    const size_t helpers = bytes < WORTH_A_THREAD || count < 2 || !short_of_memory ? 0 : takeHelpers(count - 1);
+    std::thread threads[MOST_THREADS - 1];
     size_t started = 0;
-    for (; started + 1 < threads; started++)
-        if (!startThread(helpers[started], worker))
+    for (; started < helpers; started++)
+        if (!startThread(threads[started], worker))
             break;
+    glb_helpers -= helpers - started;
     worker();
     for (size_t t = 0; t < started; t++)
-        helpers[t].join();
-    return enough;
+        threads[t].join();
+    glb_helpers -= started;
+    if (started == 0)
+        return enough;
+    bool again = true;
+    for (size_t i = 0; i < count; i++)
+        if (short_of_memory[i])
+            again = enoughMemory([&] { job(i); }) && again;
+    return again;
 }
 
 // ---------------------------------------------------------------------
@@ -90,30 +142,49 @@ static uint32_t read32le(const unsigned char *p)
     return read16le(p) | static_cast<uint32_t>(read16le(p + 2)) << 16;
 }
 
-// Where the decoder takes a file's bytes from: the open file itself, read
-// in order, or the whole file in memory.
+// Where the decoder takes a file's bytes from: the open file itself, or
+// the whole file in memory.
 struct BMPSOURCE
 {
     const unsigned char *bytes;   // the whole file; null to read `file`
     FILE *file;
     uint64_t size;                // of the whole file
-    uint64_t position;            // where `file` stands
 };
+
+// Reads `length` bytes from `offset` on, whoever else reads the file at
+// the same time: the one file opened and checked serves every band, so a
+// sheet saved during the run cannot mix in another file's rows.
+static bool readAt(FILE *file, uint64_t offset, unsigned char *to, size_t length)
+{
+#if defined(__unix__) || defined(__APPLE__)
+    const int descriptor = fileno(file);
+    while (length > 0)
+    {
+        const ssize_t got = pread(descriptor, to, length, off_t(offset));
+        if (got <= 0)
+            return false;
+        to += got;
+        offset += uint64_t(got);
+        length -= size_t(got);
+    }
+    return true;
+#else
+    static std::mutex turn;
+    const std::lock_guard<std::mutex> mine(turn);
+    return fseek(file, long(offset), SEEK_SET) == 0 && fread(to, 1, length, file) == length;
+#endif
+}
 
 // `length` bytes from `offset` on; the caller has checked that the file
 // holds them, so a short read means the file changed under us.
-static bool source_read(BMPSOURCE &source, uint64_t offset, unsigned char *to, size_t length)
+static bool source_read(const BMPSOURCE &source, uint64_t offset, unsigned char *to, size_t length)
 {
     if (source.bytes)
     {
         memcpy(to, source.bytes + offset, length);
         return true;
     }
-    if (offset != source.position && fseek(source.file, long(offset), SEEK_SET) != 0)
-        return false;
-    size_t got = fread(to, 1, length, source.file);
-    source.position = offset + got;
-    return got == length;
+    return readAt(source.file, offset, to, length);
 }
 
 // A pipe cannot tell its size, so it is read whole before its header is
@@ -135,7 +206,7 @@ static bool readWholeFile(FILE *file, std::vector<unsigned char> &bytes)
     return !ferror(file);
 }
 
-static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said);
+static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said);
 
 static unsigned short *loadImage(const char *filename, int &width, int &height, bool quiet, std::string &said)
 {
@@ -149,15 +220,10 @@ static unsigned short *loadImage(const char *filename, int &width, int &height, 
         long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
         if (size >= 0 && fseek(file, 0, SEEK_SET) == 0)
         {
-            // Rows are small reads: a large file is read in large blocks.
-            if (size > (1 << 20))
-                setvbuf(file, nullptr, _IOFBF, 1 << 20);
             source.file = file;
             source.size = uint64_t(size);
             // A directory opens and seeks, but cannot be read.
-            bool gotbyte = getc(file) != EOF;
-            readable = gotbyte || !ferror(file);
-            source.position = gotbyte ? 1 : 0;
+            readable = getc(file) != EOF || !ferror(file);
         }
         else
         {
@@ -184,7 +250,7 @@ unsigned short *bmp_load(const char *filename, int &width, int &height, bool qui
 
 unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height)
 {
-    BMPSOURCE source = {file, nullptr, size, 0};
+    BMPSOURCE source = {file, nullptr, size};
     std::string said;
     unsigned short *pixels = nullptr;
     bool enough = enoughMemory([&] { pixels = decode(source, filename, width, height, said); });
@@ -218,7 +284,7 @@ static const char CORRUPT[] = "%s has corrupt compressed data.\n";
 
 // The header size comes first, so that every later field is read from
 // where its layout keeps it.  Null, or the message that refuses the file.
-static const char *readHeader(BMPSOURCE &source, BMPHEADER &header)
+static const char *readHeader(const BMPSOURCE &source, BMPHEADER &header)
 {
     const uint64_t size = source.size;
     unsigned char bytes[54] = {};
@@ -259,7 +325,7 @@ static const char *readHeader(BMPSOURCE &source, BMPHEADER &header)
 // The colour table of an 8-bit file; entries it doesn't supply stay black.
 // Sets where the pixels begin: at the pixel offset, or right after the
 // table when careless writers leave the offset short (or 0).
-static const char *readColourTable(BMPSOURCE &source, const BMPHEADER &header, unsigned short table[256],
+static const char *readColourTable(const BMPSOURCE &source, const BMPHEADER &header, unsigned short table[256],
                                    uint64_t &pixelstart)
 {
     uint64_t entries = 0;
@@ -306,56 +372,42 @@ static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
     return layout;
 }
 
-// Rows are read with their padding, so the file is read straight on.  A
-// large picture is read in bands side by side, each band through a file
-// of its own (`filename`, opened again) when the rows come from a file.
-static const char *readRawRows(BMPSOURCE &source, const char *filename, uint64_t pixelstart, int bits,
-                               const unsigned short table[256], bool topdown, uint64_t columns, uint64_t rows,
-                               unsigned short *pixels)
+// Rows are read with their padding, a few at a time.  A large picture is
+// read in bands side by side.
+static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int bits, const unsigned short table[256],
+                               bool topdown, uint64_t columns, uint64_t rows, unsigned short *pixels)
 {
     const RAWLAYOUT layout = rawLayout(bits, columns, rows);
     if (layout.pixelbytes == 0)
         return nullptr;
-    const uint64_t BAND_BYTES = 4 << 20;
+    const uint64_t BAND_BYTES = 4 << 20, READ_BYTES = 1 << 18;
     const uint64_t bandrows = layout.rowstride < BAND_BYTES ? BAND_BYTES / layout.rowstride : 1;
+    const uint64_t readrows = layout.rowstride < READ_BYTES ? READ_BYTES / layout.rowstride : 1;
     const size_t bands = size_t((rows + bandrows - 1) / bandrows);
-    std::atomic<bool> complete(true), enough(true);
-    const bool ranAll = runJobs(bands, layout.pixelbytes, [&](size_t band) {
-        std::vector<unsigned char> rowbuffer(static_cast<size_t>(layout.rowstride));
-        BMPSOURCE own = source;
-        if (source.file && bands > 1)
-        {
-            own.file = fopen(filename, "rb");
-            own.position = 0;
-            if (!own.file)
-            {
-                if (errno == ENOMEM)
-                    enough = false;
-                complete = false;
-                return;
-            }
-            setvbuf(own.file, nullptr, _IOFBF, 1 << 20);
-        }
+    std::atomic<bool> complete(true);
+    const bool enough = runJobs(bands, layout.pixelbytes, [&](size_t band) {
+        std::vector<unsigned char> rowbuffer(static_cast<size_t>(layout.rowstride * readrows));
         const uint64_t last = (band + 1) * bandrows < rows ? (band + 1) * bandrows : rows;
-        for (uint64_t filerow = band * bandrows; filerow < last && complete; filerow++)
+        for (uint64_t first = band * bandrows; first < last && complete; first += readrows)
         {
-            uint64_t length = filerow + 1 < rows ? layout.rowstride : layout.rowbytes;
-            if (!source_read(own, pixelstart + filerow * layout.rowstride, rowbuffer.data(), size_t(length)))
+            const uint64_t count = first + readrows < last ? readrows : last - first;
+            // The last row's padding may be missing.
+            const uint64_t length = count * layout.rowstride - (first + count == rows ? layout.rowstride - layout.rowbytes : 0);
+            if (!source_read(source, pixelstart + first * layout.rowstride, rowbuffer.data(), size_t(length)))
                 complete = false;
-            const unsigned char *from = rowbuffer.data();
-            unsigned short *to = pixels + (topdown ? filerow : rows - 1 - filerow) * columns;
-            if (bits == 8)
-                for (uint64_t c = 0; c < columns; c++)
-                    to[c] = table[from[c]];
-            else
-                for (uint64_t c = 0; c < columns; c++, from += 3)
-                    to[c] = rgbtoshort(from[2], from[1], from[0]);
+            for (uint64_t filerow = first; filerow < first + count && complete; filerow++)
+            {
+                const unsigned char *from = rowbuffer.data() + (filerow - first) * layout.rowstride;
+                unsigned short *to = pixels + (topdown ? filerow : rows - 1 - filerow) * columns;
+                if (bits == 8)
+                    for (uint64_t c = 0; c < columns; c++)
+                        to[c] = table[from[c]];
+                else
+                    for (uint64_t c = 0; c < columns; c++, from += 3)
+                        to[c] = rgbtoshort(from[2], from[1], from[0]);
+            }
         }
-        if (own.file != source.file)
-            fclose(own.file);
     });
-    if (!ranAll)
-        enough = false;
     return !enough ? LOAD_NO_MEMORY : complete ? nullptr : LOAD_TRUNCATED;
 }
 
@@ -376,7 +428,7 @@ static void storeIndices(unsigned short *pixels, uint64_t columns, uint64_t rows
 // multiple of four bytes (ImageMagick does so); only what passes that is
 // corrupt.  Every step consumes file bytes and writes only pixels ahead of
 // the last one, so the work is linear.
-static const char *readRle8Rows(BMPSOURCE &source, uint64_t pixelstart, const unsigned short table[256],
+static const char *readRle8Rows(const BMPSOURCE &source, uint64_t pixelstart, const unsigned short table[256],
                                 uint64_t columns, uint64_t rows, unsigned short *pixels)
 {
     std::vector<unsigned char> data(pixelstart < source.size ? size_t(source.size - pixelstart) : 0);
@@ -443,7 +495,7 @@ static unsigned short *refuse(const char *message, const char *filename, std::st
 // The one place that decides whether a file is acceptable.  Every size is
 // checked in 64-bit arithmetic against the bytes the file holds before the
 // result is allocated.
-static unsigned short *decode(BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said)
+static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said)
 {
     BMPHEADER header;
     if (const char *problem = readHeader(source, header))
@@ -482,8 +534,8 @@ static unsigned short *decode(BMPSOURCE &source, const char *filename, int &widt
     if (rle8)
         memset(pixels.get(), 0, size_t(columns * rows) * sizeof pixels[0]);   // colour 0
     const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels.get())
-                               : readRawRows(source, filename, pixelstart, header.bits, table, topdown, columns,
-                                             rows, pixels.get());
+                               : readRawRows(source, pixelstart, header.bits, table, topdown, columns, rows,
+                                             pixels.get());
     if (problem == LOAD_NO_MEMORY)
         throw std::bad_alloc();   // told as every refused allocation is
     if (problem)
@@ -585,37 +637,28 @@ static const char *writeValues(FILE *out, const ARRAYFORM &form, const T *data, 
 const char CANNOT_WRITE[] = "Failure to write to %s\n";
 const char NO_MEMORY_TO_WRITE[] = "Not enough memory to write %s.\n";
 
-bool output_removable(const char *filename)
-{
-    std::error_code unknown;
-    const std::filesystem::file_type type = std::filesystem::symlink_status(filename, unknown).type();
-    return type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found;
-}
-
-// Null once the file is written whole; otherwise it is removed, and the
-// message that tells why.
+// Null once the file is written whole and in place; otherwise the file
+// that was there stays as it was, and the message that tells why.
 template <typename T>
 static const char *writeArray(const char *filename, const char *arrayname, const ARRAYFORM &form, const T *data,
                               int count)
 {
     if (count < 0)
         count = 0;
-    const bool removable = output_removable(filename);
-    // Binary, so every line ends in a single line feed on every platform.
-    FILE *out = fopen(filename, "wb");
-    if (!out)
-        return errno == ENOMEM ? NO_MEMORY_TO_WRITE : CANNOT_WRITE;
+    REPLACEMENT replacement;
+    const REPLACE_OPENED opened = replace_open(replacement, filename);
+    if (opened != REPLACE_OPEN)
+        return opened == REPLACE_NO_MEMORY ? NO_MEMORY_TO_WRITE : CANNOT_WRITE;
+    FILE *out = replacement.file;
     fprintf(out, "const %s %s[%d] = {\n", form.type, arrayname, count);
     const char *failure = writeValues(out, form, data, count);
     if (count % form.perline != 0)
         fputc('\n', out);
     fputs("};\n", out);
-    if (ferror(out) && !failure)
+    if (failure)
+        replace_discard(replacement);
+    else if (!replace_close(replacement) || !replace_commit(replacement))
         failure = CANNOT_WRITE;
-    if (fclose(out) != 0 && !failure)
-        failure = CANNOT_WRITE;
-    if (failure && removable)
-        remove(filename);
     return failure;
 }
 
@@ -889,12 +932,15 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool keepSof
         uintmax_t size = std::filesystem::file_size(set.files[i], unknown);
         bytes += unknown ? 0 : size;
     }
+    // A load that runs out of memory is made again from the start.
     bool enough[SHEET_COUNT] = {};
     runJobs(SHEET_COUNT, bytes, [&](size_t i) {
-        enough[i] = enoughMemory([&] {
-            set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i],
-                                      keepSoftPixels ? &set.soft[i] : nullptr);
-        });
+        said[i].clear();
+        delete[] set.soft[i].mask;
+        set.soft[i] = SOFTPIXELS();
+        set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i],
+                                  keepSoftPixels ? &set.soft[i] : nullptr);
+        enough[i] = true;
     });
 
     bool loaded = true;
@@ -1103,8 +1149,9 @@ struct ARRAYFILE
 const int ARRAY_FILES = 11;
 
 // The files are written side by side, the largest first; any that failed
-// is told afterwards, in the order of the list.
-static void writeSideBySide(ARRAYFILE files[ARRAY_FILES])
+// is told afterwards, in the order of the list.  True when all were
+// written.
+static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
 {
     int largestFirst[ARRAY_FILES];
     uint64_t values = 0;
@@ -1120,10 +1167,17 @@ static void writeSideBySide(ARRAYFILE files[ARRAY_FILES])
         file.failure = NO_MEMORY_TO_WRITE;   // until the writer tells otherwise
         file.failure = file.tiles ? writeArray(file.filename, file.arrayname, BYTE_FORM, file.tiles, file.count)
                                   : writeArray(file.filename, file.arrayname, SHORT_FORM, file.colours, file.count);
+        if (file.failure == NO_MEMORY_TO_WRITE)
+            throw std::bad_alloc();   // so that it is written again alone
     });
+    bool written = true;
     for (int i = 0; i < ARRAY_FILES; i++)
         if (files[i].failure)
+        {
             printf(files[i].failure, files[i].filename);
+            written = false;
+        }
+    return written;
 }
 
 static void nameArray(ARRAYFILE &file, const char *name, const char *filesuffix, const char *arraysuffix)
@@ -1134,7 +1188,7 @@ static void nameArray(ARRAYFILE &file, const char *name, const char *filesuffix,
 
 // The eleven files: the master palette, the dungeon and mini sets, the
 // alphabets, the sprites and their palette.
-void tileset_write(const TILESET &set)
+bool tileset_write(const TILESET &set)
 {
     ARRAYFILE files[ARRAY_FILES] = {};
     nameArray(files[0], "master", ".pal.c", "_Palette");
@@ -1152,7 +1206,7 @@ void tileset_write(const TILESET &set)
     nameArray(files[at], "sprite", ".pal.c", "_Palette");
     files[at].colours = set.palettes[SPRITE].colours;
     files[at].count = 256;
-    writeSideBySide(files);
+    return writeSideBySide(files);
 }
 
 int bmp_convertTileset()
@@ -1163,7 +1217,7 @@ int bmp_convertTileset()
     tileset_tellLost(set, MASTER);
     tileset_tellLost(set, SPRITE);
     tileset_releasePixels(set);
-    tileset_write(set);
+    const bool written = tileset_write(set);
     tileset_release(set);
-    return 1;
+    return written ? 1 : 0;
 }

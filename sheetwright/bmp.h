@@ -18,18 +18,14 @@ unsigned short *bmp_load(const char *filename, int &width, int &height, bool qui
 // `filename` is only quoted in its messages.
 unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height);
 
-// Writes `count` values as a constant C array named `arrayname`; a file
-// that cannot be written whole is removed and told with CANNOT_WRITE, or
-// with NO_MEMORY_TO_WRITE when memory ran out.
+// Writes `count` values as a constant C array named `arrayname`, replacing
+// the file whole; one that cannot be written whole leaves the file as it
+// was and is told with CANNOT_WRITE, or with NO_MEMORY_TO_WRITE when
+// memory ran out.
 extern const char CANNOT_WRITE[];         // "Failure to write to %s\n"
 extern const char NO_MEMORY_TO_WRITE[];   // "Not enough memory to write %s.\n"
 void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count);
 void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count);
-
-// True when `filename` is a regular file or nothing yet: an output that
-// fails to be written whole may then be removed.  A link, or a device
-// such as /dev/full, is left alone.
-bool output_removable(const char *filename);
 
 // The colour map gives every packed colour its palette index, or -1.
 const int COLOURMAP_ENTRIES = 32768;
@@ -130,12 +126,13 @@ size_t tileset_area(const TILESET &set, int sheet);
 bool tileset_reads(const char *filename);
 // "N colours lost in truncation to 256 palette." and its sprite form.
 void tileset_tellLost(const TILESET &set, int palette);
-// The eleven files in the current directory.
-void tileset_write(const TILESET &set);
+// The eleven files in the current directory; true when all were written.
+bool tileset_write(const TILESET &set);
 // The pixels and colour maps (all that writing does not need), or all.
 void tileset_releasePixels(TILESET &set);
 void tileset_release(TILESET &set);
 
-// The whole conversion in the current directory: 1 when it wrote its
-// files, 0 when a missing or wrongly sized image stopped it.
+// The whole conversion in the current directory: 1 when it wrote all
+// eleven files, 0 when a missing or wrongly sized image, memory or a
+// file that could not be written stopped it.
 int bmp_convertTileset();

@@ -3,6 +3,7 @@
 // show as the artist drew it marked; and the report of the lost colours.
 
 #include "preview.h"
+#include "replace.h"
 
 #include <png.h>
 
@@ -515,26 +516,30 @@ static bool writeRows(png_structp png, png_infop info, FILE *file, CANVAS &canva
 
 const char NO_MEMORY_TO_DRAW[] = "Not enough memory to draw %s.\n";
 
-// The picture as a PNG file; null once it is written whole, else it is
-// removed and the message says why.
+static const char NOT_A_REGULAR_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
+
+// The picture as a PNG file; null once it is written whole and in place,
+// else the picture that was there stays, and the message says why.
 static const char *writePicture(CANVAS &canvas, const INKS &inks, const TILESET &set, const PREVIEWLAYOUT &layout,
                                 const char *filename)
 {
-    const bool removable = output_removable(filename);
-    FILE *file = fopen(filename, "wb");
-    if (!file)
-        return errno == ENOMEM ? NO_MEMORY_TO_DRAW : CANNOT_WRITE;
+    REPLACEMENT replacement;
+    const REPLACE_OPENED opened = replace_open(replacement, filename);
+    if (opened != REPLACE_OPEN)
+        return opened == REPLACE_NO_MEMORY ? NO_MEMORY_TO_DRAW
+               : opened == REPLACE_NOT_REGULAR ? NOT_A_REGULAR_FILE
+                                               : CANNOT_WRITE;
     bool outofmemory = false;
     png_structp png =
         png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &outofmemory, allocate, release);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     outofmemory = outofmemory || !info;   // no memory even for libpng's own state
-    bool written = info && writeRows(png, info, file, canvas, inks, set, layout);
+    bool written = info && writeRows(png, info, replacement.file, canvas, inks, set, layout);
     png_destroy_write_struct(&png, &info);
-    written = !ferror(file) && written;
-    written = fclose(file) == 0 && written;
-    if (!written && removable)
-        remove(filename);
+    if (!written)
+        replace_discard(replacement);
+    else
+        written = replace_close(replacement) && replace_commit(replacement);
     return written ? nullptr : outofmemory ? NO_MEMORY_TO_DRAW : CANNOT_WRITE;
 }
 

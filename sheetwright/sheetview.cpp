@@ -6,6 +6,7 @@
 // transparent pixels, 2 for a wrong command line.
 #include "bmp.h"
 #include "preview.h"
+#include "replace.h"
 
 #include <cctype>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 static const char USAGE[] = "Usage: sheetview [PICTURE.png]\n";
 static const char IS_A_SHEET[] = "Unable to write %s: it is one of the sheets.\n";
+static const char NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
 
 // A picture's name ends in .png, in any case: anything else is more likely
 // a sheet or a note typed by mistake than a picture wanted.
@@ -29,10 +31,11 @@ static bool isPictureName(const char *name)
 
 int main(int argc, char **argv)
 {
+    replace_guardRun();
     if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0))
     {
         fputs(USAGE, stdout);
-        return 0;
+        return replace_messagesTold(stdout, stderr) ? 0 : 1;
     }
     if (argc > 2 || (argc == 2 && !isPictureName(argv[1])))
     {
@@ -46,14 +49,18 @@ int main(int argc, char **argv)
         printf(NO_MEMORY_TO_DRAW, picture);
         return 1;
     }
-    if (isSheet)
+    if (isSheet || !replace_canTake(picture))
     {
-        printf(IS_A_SHEET, picture);
+        printf(isSheet ? IS_A_SHEET : NOT_A_FILE, picture);
+        replace_messagesTold(stdout, stderr);
         return 1;
     }
     TILESET set;
     if (!tileset_convert(set, true))
+    {
+        replace_messagesTold(stdout, stderr);
         return 1;
+    }
     // Partly transparent pixels are drawn, marked, but sheetwright will
     // refuse their sheet.
     bool soft = false;
@@ -71,5 +78,6 @@ int main(int argc, char **argv)
     tileset_release(set);
     if (failure)
         printf(failure, picture);
-    return failure || soft ? 1 : 0;
+    const bool told = replace_messagesTold(stdout, stderr);
+    return failure || soft || !told ? 1 : 0;
 }

@@ -217,7 +217,7 @@ TEST_F(Faults, SheetwrightEndsInOrderWhereverMemoryRunsOut)
 {
     isInput = isSheet;
     const ALLOWED told = [](const OUTCOME &got, const OUTCOME &whole) {
-        return got.run.status == 0 && got.run.err.empty() && (conversionTold(got) || arrayTold(got, whole));
+        return got.run.status == 1 && got.run.err.empty() && (conversionTold(got) || arrayTold(got, whole));
     };
     makeExampleSheets(dir, false);
     failEverything("sheetwright, BMP sheets", BUILT_SHEETWRIGHT, "", told);

@@ -173,6 +173,13 @@ class TempDirTest : public ::testing::Test
 
     bool has(const std::string &name) const { return fs::exists(fs::symlink_status(dir / name)); }
 
+    // No temporary output (".NAME.XXXXXX") is left in `where`.
+    void expectNoTemporaryFiles(const fs::path &where = {}) const
+    {
+        for (const auto &entry : fs::directory_iterator(where.empty() ? dir : where))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " is left behind";
+    }
+
     // Runs `program arguments` in the test's directory with no standard
     // input: `program` is a path, quoted here; `arguments` are shell text.  When the program is one of the programs under test and
     // WRIGHTS_WRAPPER is set (to a valgrind command line, or wine), the

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -81,18 +82,24 @@ std::pair<int, int> pixelOfTileByte(size_t i, int width, int tile)
     return {int(cell % perband * 16 + q % 2 * 8 + i % 8), int(cell / perband * 16 + q / 2 * 8 + i % 64 / 8)};
 }
 
+const char *const TILE_ARRAYS[] = {"master.pal.c",        "dungeon16_16.c",     "mini16_16.c",
+                                   "minif16_16.c",        "alphabet_classic_8.c", "alphabet_brass_8.c",
+                                   "alphabet_shadow_8.c", "alphabet_light_8.c", "alphabet_heavy_8.c",
+                                   "sprite16_16.c",       "sprite.pal.c"};
+
 class Sheetwright : public TempDirTest
 {
   protected:
     std::vector<Image> images = standardImages();
 
-    void writeImages()
+    // Another `variant` draws each image shifted that many columns.
+    void writeImages(int variant = 0)
     {
         for (size_t i = 0; i < images.size(); i++)
         {
             const Image &image = images[i];
             put(image.name + ".bmp",
-                picture24(image.width, image.height, [&](int x, int y) { return colourOf(i, x, y); }).bytes());
+                picture24(image.width, image.height, [&](int x, int y) { return colourOf(i, x + variant, y); }).bytes());
         }
     }
     Image &image(const std::string &name)
@@ -422,7 +429,7 @@ TEST_F(Sheetwright, WritesNothingWhenAnImageIsMissingOrWrong)
         writeImages();
         c.change(*this);
         RUN run = convert();
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, 1) << "a failed conversion fails the run";
         EXPECT_EQ(run.out, c.printed);
         expectNothingWritten();
     }
@@ -434,34 +441,43 @@ TEST_F(Sheetwright, GoesOnPastAFileItCannotWrite)
     fs::create_directory(dir / "master.pal.c");   // cannot be opened for writing, even by root
     fs::create_symlink("/dev/full", dir / "mini16_16.c");
     RUN run = convert();
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1) << "not all eleven were written";
     EXPECT_EQ(run.out, "Failure to write to master.pal.c\nFailure to write to mini16_16.c\n");
     for (const char *name : {"dungeon16_16.c", "minif16_16.c", "alphabet_heavy_8.c", "sprite16_16.c", "sprite.pal.c"})
         EXPECT_TRUE(has(name)) << name;
+    EXPECT_TRUE(fs::is_symlink(dir / "mini16_16.c")) << "a device behind a link is written, and stays a link";
 }
 
-// A disk that fills up: each array that does not fit is told and removed,
-// so none is left cut off; those that fit are written whole.
+// A disk that fills up: each array that does not fit is told, and the
+// array of the run before stays as it was, so none is left cut off;
+// those that fit are written whole.
 TEST_F(Sheetwright, LeavesNoArrayHalfWrittenOnAFullDisk)
 {
     if (testingWindowsBuild())
         GTEST_SKIP() << "the limit on a file's size is the shell's, not Wine's";
     writeImages();
     ASSERT_EQ(convert().out, "");
-    const std::string master = file("master.pal.c"), sprite = file("sprite.pal.c");
+    std::map<std::string, std::string> before;
+    for (const char *array : TILE_ARRAYS)
+        before[array] = file(array);
+    // Other sheets, so that every array changes.
+    writeImages(7);
+    fs::remove(dir / "master.pal.c");
+    fs::remove(dir / "sprite.pal.c");
     RUN run = runWithFileLimit(SHEETWRIGHT, "", 8);   // 4 KiB: a palette fits, no tile set does
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     std::string told;
     for (const char *array : {"dungeon16_16.c", "mini16_16.c", "minif16_16.c", "alphabet_classic_8.c",
                               "alphabet_brass_8.c", "alphabet_shadow_8.c", "alphabet_light_8.c", "alphabet_heavy_8.c",
                               "sprite16_16.c"})
     {
         told += std::string("Failure to write to ") + array + "\n";
-        EXPECT_FALSE(has(array)) << array;
+        EXPECT_EQ(file(array), before[array]) << array << " is the one written before";
     }
     EXPECT_EQ(run.out, told);
-    EXPECT_EQ(file("master.pal.c"), master);
-    EXPECT_EQ(file("sprite.pal.c"), sprite);
+    EXPECT_TRUE(has("master.pal.c"));
+    EXPECT_TRUE(has("sprite.pal.c"));
+    expectNoTemporaryFiles();
 }
 
 TEST_F(Sheetwright, ReportsAnOutputInADirectoryThatDoesNotExist)
@@ -469,6 +485,7 @@ TEST_F(Sheetwright, ReportsAnOutputInADirectoryThatDoesNotExist)
     writeImages();
     fs::create_symlink("missing/master.pal.c", dir / "master.pal.c");
     RUN run = convert();
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Failure to write to master.pal.c\n");
     EXPECT_TRUE(has("sprite.pal.c"));
 }
@@ -502,10 +519,6 @@ bool testedSheetwrightReadsPng()
 #endif
 }
 
-const char *const TILE_ARRAYS[] = {"master.pal.c",        "dungeon16_16.c",     "mini16_16.c",
-                                   "minif16_16.c",        "alphabet_classic_8.c", "alphabet_brass_8.c",
-                                   "alphabet_shadow_8.c", "alphabet_light_8.c", "alphabet_heavy_8.c",
-                                   "sprite16_16.c",       "sprite.pal.c"};
 
 class SheetwrightPng : public Sheetwright
 {
@@ -601,7 +614,7 @@ TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
             fs::remove(dir / name);
         RUN run = convert();
         EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.status, c.out.empty() ? 0 : 1);
         if (c.out.empty())
             EXPECT_TRUE(has("sprite.pal.c"));
         else

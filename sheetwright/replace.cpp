@@ -1,0 +1,323 @@
+// Outputs replaced whole or not at all.
+
+#include "replace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#if defined(__unix__) || defined(__APPLE__)
+#define REPLACE_POSIX 1
+#include <fcntl.h>
+#include <unistd.h>
+#elif defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------
+// What the system does differently, each in one small function.
+// ---------------------------------------------------------------------
+
+// Creates `path`, which must not exist yet, for writing; null when it
+// cannot be.
+static FILE *createNew(const char *path)
+{
+#if defined(REPLACE_POSIX)
+    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    FILE *stream = file >= 0 ? fdopen(file, "wb") : nullptr;
+    if (file >= 0 && !stream)
+    {
+        const int why = errno;
+        close(file);
+        unlink(path);
+        errno = why;
+    }
+    return stream;
+#elif defined(_WIN32)
+    const int file = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    FILE *stream = file >= 0 ? _fdopen(file, "wb") : nullptr;
+    if (file >= 0 && !stream)
+    {
+        _close(file);
+        _unlink(path);
+    }
+    return stream;
+#else
+    std::error_code unknown;
+    return fs::exists(fs::symlink_status(path, unknown)) ? nullptr : fopen(path, "wb");
+#endif
+}
+
+// Puts `from` in the place of `to` in one step, replacing what is there.
+static bool renameOver(const char *from, const char *to)
+{
+#ifdef _WIN32
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return rename(from, to) == 0;
+#endif
+}
+
+// Safe in a signal handler.
+static void removeNow(const char *path)
+{
+#if defined(REPLACE_POSIX)
+    unlink(path);
+#elif defined(_WIN32)
+    _unlink(path);
+#else
+    remove(path);
+#endif
+}
+
+static unsigned long processNumber()
+{
+#if defined(REPLACE_POSIX)
+    return static_cast<unsigned long>(getpid());
+#elif defined(_WIN32)
+    return static_cast<unsigned long>(_getpid());
+#else
+    return static_cast<unsigned long>(clock());
+#endif
+}
+
+// A closed standard descriptor is opened on the null device, read-only:
+// its number is taken, and a message written to it still fails, as to a
+// closed stream.
+static void takeClosedDescriptors()
+{
+#if defined(REPLACE_POSIX)
+    for (int descriptor = 0; descriptor <= 2; descriptor++)
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
+        {
+            const int opened = open("/dev/null", O_RDONLY);
+            if (opened >= 0 && opened != descriptor)
+                close(opened);   // a lower one was free after all
+        }
+#endif
+}
+
+// ---------------------------------------------------------------------
+// The temporary files of the run, where a signal handler finds them.
+// ---------------------------------------------------------------------
+
+// Names, not owned: each is its REPLACEMENT's, which is not moved while
+// open.  More at once than the slots are only left behind by a signal.
+static std::atomic<const char *> glb_temporaries[32];
+
+static void temporaries_add(const char *name)
+{
+    for (std::atomic<const char *> &slot : glb_temporaries)
+    {
+        const char *none = nullptr;
+        if (slot.compare_exchange_strong(none, name))
+            return;
+    }
+}
+
+static void temporaries_drop(const char *name)
+{
+    for (std::atomic<const char *> &slot : glb_temporaries)
+    {
+        const char *expected = name;
+        if (slot.compare_exchange_strong(expected, nullptr))
+            return;
+    }
+}
+
+// Removes every temporary file, then ends the run as the signal would
+// have: the outputs stay as they were before it.
+static void endOnSignal(int signalnumber)
+{
+    for (std::atomic<const char *> &slot : glb_temporaries)
+        if (const char *name = slot.load())
+            removeNow(name);
+    signal(signalnumber, SIG_DFL);
+    raise(signalnumber);
+}
+
+// A signal that the run was started with ignored (nohup, say) stays so.
+static void guardSignal(int signalnumber)
+{
+    if (signal(signalnumber, endOnSignal) == SIG_IGN)
+        signal(signalnumber, SIG_IGN);
+}
+
+void replace_guardRun()
+{
+    takeClosedDescriptors();
+    guardSignal(SIGINT);
+    guardSignal(SIGTERM);
+#ifdef SIGHUP
+    guardSignal(SIGHUP);
+#endif
+#ifdef SIGPIPE
+    guardSignal(SIGPIPE);
+#endif
+}
+
+bool replace_messagesTold(FILE *stream, FILE *other)
+{
+    static const char CANNOT_TELL[] = "Unable to write the messages to standard %s.\n";
+    if (fflush(stream) == 0 && !ferror(stream))
+        return true;
+    fprintf(other, CANNOT_TELL, stream == stdout ? "output" : "error");
+    fflush(other);
+    return false;
+}
+
+// ---------------------------------------------------------------------
+// Replacing one file.
+// ---------------------------------------------------------------------
+
+// A name not yet taken beside `target`: ".NAME.XXXXXX".
+static std::string temporaryName(const fs::path &target, unsigned attempt)
+{
+    static std::atomic<unsigned long> made(0);
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned long mix = processNumber() * 2654435761ul ^ (made++ * 40503ul + attempt) ^ static_cast<unsigned long>(time(nullptr));
+    std::string name = "." + target.filename().string() + ".";
+    for (int i = 0; i < 6; i++, mix /= 62)
+        name += LETTERS[mix % 62];
+    return (target.parent_path() / name).string();
+}
+
+// What stands at a name, through links: a missing name counts as free,
+// and so does one that cannot be looked at (its open is then refused).
+static fs::file_type typeAt(const char *name)
+{
+    std::error_code unknown;
+    const fs::file_type type = fs::status(name, unknown).type();
+    return unknown ? fs::file_type::not_found : type;
+}
+
+bool replace_canTake(const char *name)
+{
+    const fs::file_type type = typeAt(name);
+    return type == fs::file_type::regular || type == fs::file_type::not_found || type == fs::file_type::character;
+}
+
+REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
+{
+    out.file = nullptr;
+    out.target = name;
+    out.temporary.clear();
+    if (!replace_canTake(name))
+        return REPLACE_NOT_REGULAR;
+    std::error_code unknown;
+    const fs::file_type type = typeAt(name);
+    if (type == fs::file_type::character)
+    {
+        out.file = fopen(name, "wb");
+        return out.file ? REPLACE_OPEN : errno == ENOMEM ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
+    }
+    // A link stays a link: the file it names is replaced, or made.
+    fs::path target = name;
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
+    {
+        const fs::path named = fs::read_symlink(target, unknown);
+        if (unknown || hops == 40)
+            return REPLACE_CANNOT_OPEN;
+        target = named.is_absolute() ? named : target.parent_path() / named;
+    }
+    out.target = target.string();
+    // A file that cannot be written to is not replaced either.
+    if (type == fs::file_type::regular)
+    {
+        FILE *probe = fopen(out.target.c_str(), "ab");
+        if (!probe)
+            return errno == ENOMEM ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
+        fclose(probe);
+    }
+    for (unsigned attempt = 0; !out.file && attempt < 100; attempt++)
+    {
+        out.temporary = temporaryName(out.target, attempt);
+        out.file = createNew(out.temporary.c_str());
+        if (!out.file && errno != EEXIST)
+            break;
+    }
+    if (!out.file)
+    {
+        const bool memory = errno == ENOMEM;
+        out.temporary.clear();
+        return memory ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
+    }
+    temporaries_add(out.temporary.c_str());
+    return REPLACE_OPEN;
+}
+
+bool replace_close(REPLACEMENT &out)
+{
+    if (!out.file)
+        return false;
+    bool written = !ferror(out.file);
+    written = fclose(out.file) == 0 && written;
+    out.file = nullptr;
+    if (!written)
+        replace_discard(out);
+    return written;
+}
+
+// True when both files hold the same bytes; false too when either cannot
+// be read.
+static bool sameBytes(const char *one, const char *other)
+{
+    const std::unique_ptr<FILE, int (*)(FILE *)> a(fopen(one, "rb"), fclose), b(fopen(other, "rb"), fclose);
+    const size_t CHUNK = 1 << 16;
+    const std::unique_ptr<char[]> chunks(new (std::nothrow) char[2 * CHUNK]);
+    if (!a || !b || !chunks)
+        return false;
+    for (;;)
+    {
+        const size_t got = fread(chunks.get(), 1, CHUNK, a.get());
+        if (fread(chunks.get() + CHUNK, 1, CHUNK, b.get()) != got || memcmp(chunks.get(), chunks.get() + CHUNK, got) != 0)
+            return false;
+        if (got < CHUNK)
+            return !ferror(a.get()) && !ferror(b.get());
+    }
+}
+
+bool replace_commit(REPLACEMENT &out)
+{
+    if (out.temporary.empty())
+        return true;   // a device, written directly
+    std::error_code unknown;
+    const bool unchanged = fs::file_size(out.temporary, unknown) == fs::file_size(out.target, unknown) && !unknown &&
+                           sameBytes(out.temporary.c_str(), out.target.c_str());
+    if (unchanged || !renameOver(out.temporary.c_str(), out.target.c_str()))
+    {
+        replace_discard(out);
+        return unchanged;
+    }
+    temporaries_drop(out.temporary.c_str());
+    out.temporary.clear();
+    return true;
+}
+
+REPLACEMENT::~REPLACEMENT()
+{
+    replace_discard(*this);
+}
+
+void replace_discard(REPLACEMENT &out)
+{
+    if (out.file)
+        fclose(out.file);
+    out.file = nullptr;
+    if (out.temporary.empty())
+        return;
+    removeNow(out.temporary.c_str());
+    temporaries_drop(out.temporary.c_str());
+    out.temporary.clear();
+}

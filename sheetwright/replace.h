@@ -1,0 +1,56 @@
+// Outputs replaced whole or not at all: each is written under a temporary
+// name beside it and renamed over its name only once it is whole, so an
+// interrupted or failed run leaves the last good file as it was.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// One output on its way.  Its temporary file is known by name to the
+// signal handler, so it stays where it is made, and a run that ends early
+// (memory refused, say) gives it up as it goes.
+struct REPLACEMENT
+{
+    FILE *file = nullptr;
+    std::string target;      // the file that is replaced: the name, or the file its link names
+    std::string temporary;   // ".NAME.XXXXXX" beside the target; empty for a device written directly
+
+    REPLACEMENT() = default;
+    REPLACEMENT(const REPLACEMENT &) = delete;
+    REPLACEMENT &operator=(const REPLACEMENT &) = delete;
+    ~REPLACEMENT();
+};
+
+// How an open ended.
+enum REPLACE_OPENED
+{
+    REPLACE_OPEN,          // ready to be written
+    REPLACE_CANNOT_OPEN,   // the target or its temporary cannot be written
+    REPLACE_NOT_REGULAR,   // a directory, FIFO or socket: refused before anything is written
+    REPLACE_NO_MEMORY
+};
+
+// False for a name that no output can take: a directory, a FIFO or a
+// socket, directly or through a link.
+bool replace_canTake(const char *name);
+// Binary, so every line ends in a single line feed on every platform.  A
+// character device (/dev/null, /dev/full) cannot be replaced, and is
+// written directly.
+REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name);
+// Closes the file; true when all of it was written.  Nothing is replaced
+// yet, and a file not written whole is removed.
+bool replace_close(REPLACEMENT &out);
+// Puts a closed temporary file in place; false (and it is removed) when it
+// cannot be.  New bytes the same as the target's leave the target as it
+// was: its time too, so that nothing that includes it is built again.
+bool replace_commit(REPLACEMENT &out);
+// Gives up an output: its temporary file is removed, the target untouched.
+void replace_discard(REPLACEMENT &out);
+
+// At the start of a program: a standard descriptor that is closed is
+// taken, so that no output can take its number, and the signals that end
+// a run remove its temporary files first.
+void replace_guardRun();
+// False when a message could not be written to `stream` (closed, full, a
+// broken pipe), after telling so on `other` if that can be written.
+bool replace_messagesTold(FILE *stream, FILE *other);
