@@ -27,14 +27,25 @@
 #endif
 #endif
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -153,10 +164,20 @@ struct INPUT
 static const size_t READING_OVER = ~size_t(0);
 static std::string tabless_input;   // the line last read, tabs expanded, when it had tabs
 
-// The outputs begun and not yet closed, where they may be removed: a run
-// that loses its input removes them as it ends.
-static const char *glb_begun[2];
+// The temporary files of the outputs begun and not yet in place, where a
+// signal handler finds them: a run that ends early removes them, and the
+// outputs stay as they were.
+static const char *volatile glb_temporaries[2];
 static const char CHANGED[] = "Unable to read %s: it changed while it was read.\n";
+
+static void removeNow(const char *path);
+
+static void removeTemporaries()
+{
+    for (const char *name : glb_temporaries)
+        if (name)
+            removeNow(name);
+}
 
 #ifdef LOREWRIGHT_MAP
 static struct stat glb_mappedstatus;
@@ -167,9 +188,7 @@ static std::string glb_lostmessage;
 // changed, with only calls that are safe in a signal handler.
 static void input_lost(int)
 {
-    for (const char *name : glb_begun)
-        if (name)
-            unlink(name);
+    removeTemporaries();
     const ssize_t told = write(STDERR_FILENO, glb_lostmessage.data(), glb_lostmessage.size());
     (void)told;
     _exit(255);
@@ -406,7 +425,9 @@ static bool input_waiting(const INPUT &in)
 // ---------------------------------------------------------------------
 // Output: a file written through one large buffer of its own, so that
 // writing the tables is copying bytes; a failed write is remembered and
-// told when the file is closed.
+// told when the file is closed.  It is written under a temporary name
+// beside its target and put in place only when whole, so an interrupted
+// or failed run leaves the last good output as it was.
 // ---------------------------------------------------------------------
 
 struct OUTPUT
@@ -415,38 +436,190 @@ struct OUTPUT
     char       *buffer;
     size_t      used;
     bool        failed;
-    const char *name;
-    bool        removable;   // a regular file, or none before: one not written whole is removed
+    std::string target;      // the file replaced: the name, or the file its link names
+    std::string temporary;   // ".NAME.XXXXXX" beside the target; empty for a device written directly
 };
 
 // A quarter block: writes this large cost no more than larger ones, and
 // the two buffers weigh little beside the input.
 static const size_t OUTPUT_BUFFER = LOREWRIGHT_BLOCK_BYTES / 4;
 
-// A link, or a device such as /dev/full, is never removed.
-static bool isRemovable(const char *name)
+// What the system does differently, each in one small function.
+
+// Creates `path`, which must not exist yet, for writing; null when it
+// cannot be.
+static FILE *createNew(const char *path)
 {
+#if defined(LOREWRIGHT_MAP)
+    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    FILE *stream = file >= 0 ? fdopen(file, "wb") : nullptr;
+    if (file >= 0 && !stream)
+    {
+        close(file);
+        unlink(path);
+    }
+    return stream;
+#elif defined(_WIN32)
+    const int file = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    FILE *stream = file >= 0 ? _fdopen(file, "wb") : nullptr;
+    if (file >= 0 && !stream)
+    {
+        _close(file);
+        _unlink(path);
+    }
+    return stream;
+#else
     std::error_code unknown;
-    const std::filesystem::file_type type = std::filesystem::symlink_status(name, unknown).type();
-    return type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, unknown)) ? nullptr : fopen(path, "wb");
+#endif
 }
 
-static bool output_open(OUTPUT &out, const char *name)
+// Puts `from` in the place of `to` in one step, replacing what is there.
+static bool renameOver(const char *from, const char *to)
 {
+#ifdef _WIN32
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+#else
+    return rename(from, to) == 0;
+#endif
+}
+
+// Safe in a signal handler.
+static void removeNow(const char *path)
+{
+#if defined(LOREWRIGHT_MAP)
+    unlink(path);
+#elif defined(_WIN32)
+    _unlink(path);
+#else
+    remove(path);
+#endif
+}
+
+static unsigned long processNumber()
+{
+#if defined(LOREWRIGHT_MAP)
+    return static_cast<unsigned long>(getpid());
+#elif defined(_WIN32)
+    return static_cast<unsigned long>(_getpid());
+#else
+    return static_cast<unsigned long>(clock());
+#endif
+}
+
+// A closed standard descriptor is opened on the null device, read-only:
+// no output can take its number, and a message written to it still fails,
+// as to a closed stream.
+static void takeClosedDescriptors()
+{
+#if defined(LOREWRIGHT_MAP)
+    for (int descriptor = 0; descriptor <= 2; descriptor++)
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
+        {
+            const int opened = open("/dev/null", O_RDONLY);
+            if (opened >= 0 && opened != descriptor)
+                close(opened);
+        }
+#endif
+}
+
+// Removes the temporary files, then ends the run as the signal would have.
+static void endOnSignal(int signalnumber)
+{
+    removeTemporaries();
+    signal(signalnumber, SIG_DFL);
+    raise(signalnumber);
+}
+
+// The signals that end a run remove its temporary files first; one that
+// the run was started with ignored (nohup, say) stays so.
+static void guardSignals()
+{
+    for (int signalnumber : {SIGINT, SIGTERM
+#ifdef SIGHUP
+                             , SIGHUP
+#endif
+#ifdef SIGPIPE
+                             , SIGPIPE
+#endif
+         })
+        if (signal(signalnumber, endOnSignal) == SIG_IGN)
+            signal(signalnumber, SIG_IGN);
+}
+
+// A name not yet taken beside `target`: ".NAME.XXXXXX".
+static std::string temporaryName(const std::filesystem::path &target, unsigned attempt)
+{
+    static unsigned long made = 0;
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned long mix = processNumber() * 2654435761ul ^ (made++ * 40503ul + attempt) ^ static_cast<unsigned long>(time(nullptr));
+    std::string name = "." + target.filename().string() + ".";
+    for (int i = 0; i < 6; i++, mix /= 62)
+        name += LETTERS[mix % 62];
+    return (target.parent_path() / name).string();
+}
+
+enum OPENED
+{
+    OPENED_WHOLE,
+    CANNOT_OPEN_IT,
+    NOT_REGULAR
+};
+
+// A directory, FIFO or socket at the name, directly or through a link, is
+// no place for an output; a character device (/dev/null, /dev/full)
+// cannot be replaced, and is written directly.  A link stays a link: the
+// file it names is replaced, or made.  A file that cannot be written to
+// is not replaced either.
+static OPENED output_open(OUTPUT &out, const char *name)
+{
+    namespace fs = std::filesystem;
     out = OUTPUT();
-    out.name = name;
-    out.removable = isRemovable(name);
     out.buffer = new char[OUTPUT_BUFFER];   // the buffer is ours
+    std::error_code unknown;
+    fs::file_type type = fs::status(name, unknown).type();
+    type = unknown ? fs::file_type::not_found : type;
     // Binary, so every line ends in a single line feed on every platform.
-    out.file = fopen(name, "wb");
+    if (type == fs::file_type::character)
+        out.file = fopen(name, "wb");
+    else if (type != fs::file_type::regular && type != fs::file_type::not_found)
+        return NOT_REGULAR;
+    fs::path target = name;
+    for (int hops = 0; !out.file && fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
+    {
+        const fs::path named = fs::read_symlink(target, unknown);
+        if (unknown || hops == 40)
+            return CANNOT_OPEN_IT;
+        target = named.is_absolute() ? named : target.parent_path() / named;
+    }
+    out.target = target.string();
+    if (!out.file && type == fs::file_type::regular)
+    {
+        FILE *probe = fopen(out.target.c_str(), "ab");
+        if (!probe && errno == ENOMEM)
+            throw std::bad_alloc();
+        if (!probe)
+            return CANNOT_OPEN_IT;
+        fclose(probe);
+    }
+    for (unsigned attempt = 0; !out.file && attempt < 100; attempt++)
+    {
+        out.temporary = temporaryName(target, attempt);
+        out.file = createNew(out.temporary.c_str());
+        if (!out.file && errno != EEXIST)
+            break;
+    }
     if (!out.file && errno == ENOMEM)
         throw std::bad_alloc();
     if (!out.file)
-        return false;
+    {
+        out.temporary.clear();
+        return CANNOT_OPEN_IT;
+    }
     setvbuf(out.file, nullptr, _IONBF, 0);
-    if (out.removable)
-        glb_begun[glb_begun[0] ? 1 : 0] = name;
-    return true;
+    if (!out.temporary.empty())
+        glb_temporaries[glb_temporaries[0] ? 1 : 0] = out.temporary.c_str();
+    return OPENED_WHOLE;
 }
 
 static void output_flush(OUTPUT &out)
@@ -530,33 +703,78 @@ static void output_pieces(OUTPUT &out, const PIECES &...pieces)
     (output_piece(out, pieces), ...);
 }
 
-// True when everything written reached the file; a file not written whole
-// is removed, so that nothing half-written can pass for an output.
+// Gives up an output: its temporary file is removed, its target untouched.
+static void output_discard(OUTPUT &out)
+{
+    if (out.file)
+        fclose(out.file);
+    out.file = nullptr;
+    delete[] out.buffer;
+    out.buffer = nullptr;
+    if (out.temporary.empty())
+        return;
+    removeNow(out.temporary.c_str());
+    for (const char *volatile &temporary : glb_temporaries)
+        temporary = temporary == out.temporary.c_str() ? nullptr : temporary;
+    out.temporary.clear();
+}
+
+// True when everything written reached the file; nothing is in place
+// yet, and a file not written whole is removed.
 static bool output_close(OUTPUT &out)
 {
-    bool written = false;
-    if (out.file)
-    {
-        output_flush(out);
-        written = !out.failed && !ferror(out.file);
-        written = fclose(out.file) == 0 && written;
-        if (!written && out.removable)
-            remove(out.name);
-    }
-    for (const char *&begun : glb_begun)
-        begun = begun == out.name ? nullptr : begun;
-    delete[] out.buffer;
+    if (!out.file)
+        return false;
+    output_flush(out);
+    bool written = !out.failed && !ferror(out.file);
+    written = fclose(out.file) == 0 && written;
     out.file = nullptr;
+    delete[] out.buffer;
     out.buffer = nullptr;
+    if (!written)
+        output_discard(out);
     return written;
 }
 
-// An output of a run that cannot finish: closed, and removed.
-static void output_discard(OUTPUT &out)
+// True when both files hold the same bytes; false too when either cannot
+// be read.  Allocates only what it can go without.
+static bool sameBytes(const char *one, const char *other)
 {
-    out.used = 0;
-    out.failed = true;
-    output_close(out);
+    const std::unique_ptr<FILE, int (*)(FILE *)> a(fopen(one, "rb"), fclose), b(fopen(other, "rb"), fclose);
+    if (!a || !b || fseek(a.get(), 0, SEEK_END) != 0 || fseek(b.get(), 0, SEEK_END) != 0 ||
+        ftell(a.get()) != ftell(b.get()) || fseek(a.get(), 0, SEEK_SET) != 0 || fseek(b.get(), 0, SEEK_SET) != 0)
+        return false;
+    const size_t CHUNK = 1 << 16;
+    const std::unique_ptr<char[]> chunks(new (std::nothrow) char[2 * CHUNK]);
+    if (!chunks)
+        return false;
+    for (;;)
+    {
+        const size_t got = fread(chunks.get(), 1, CHUNK, a.get());
+        if (fread(chunks.get() + CHUNK, 1, CHUNK, b.get()) != got || memcmp(chunks.get(), chunks.get() + CHUNK, got) != 0)
+            return false;
+        if (got < CHUNK)
+            return !ferror(a.get()) && !ferror(b.get());
+    }
+}
+
+// Puts a closed output in place; false (and it is removed) when it cannot
+// be.  New bytes the same as the target's leave the target as it was: its
+// time too, so that nothing that includes it is built again.
+static bool output_commit(OUTPUT &out)
+{
+    if (out.temporary.empty())
+        return true;   // a device, written directly
+    const bool unchanged = sameBytes(out.temporary.c_str(), out.target.c_str());
+    if (unchanged || !renameOver(out.temporary.c_str(), out.target.c_str()))
+    {
+        output_discard(out);
+        return unchanged;
+    }
+    for (const char *volatile &temporary : glb_temporaries)
+        temporary = temporary == out.temporary.c_str() ? nullptr : temporary;
+    out.temporary.clear();
+    return true;
 }
 
 // ---------------------------------------------------------------------
@@ -1298,6 +1516,8 @@ static const char CANNOT_OPEN[] = "Unable to open %s for writing.\n";
 static const char IS_THE_INPUT[] = "Unable to open %s for writing: it is the input.\n";
 static const char CANNOT_WRITE[] = "Unable to write %s.\n";
 static const char NO_MEMORY[] = "Not enough memory to compile %s.\n";
+static const char NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
+static const char CANNOT_TELL[] = "Unable to write the messages to standard error.\n";
 
 // The argument with the suffix in place of its extension.  Only a "." in
 // the last path component starts an extension; on Windows a backslash
@@ -1325,8 +1545,43 @@ static bool isTheInput(const char *inputname, const std::string &output)
     return std::filesystem::equivalent(inputname, output, ignored);
 }
 
+// False when the messages could not all be written (standard error closed
+// or full, a broken pipe), after saying so on standard output.
+static bool messagesTold()
+{
+    if (fflush(stderr) == 0 && !ferror(stderr))
+        return true;
+    fputs(CANNOT_TELL, stdout);
+    fflush(stdout);
+    return false;
+}
+
+// The outputs whole, or none of them: the source goes in place first, and
+// only when both were written whole.  The source is told first, as when
+// both fail.
+static int finish(OUTPUT &source, OUTPUT &header, const std::string &sourcename, const std::string &headername)
+{
+    const bool headerwritten = output_close(header);
+    const bool sourcewritten = output_close(source);
+    if (!sourcewritten || (headerwritten && !output_commit(source)))
+    {
+        output_discard(header);
+        fprintf(stderr, CANNOT_WRITE, sourcename.c_str());
+        return -2;
+    }
+    if (!headerwritten || !output_commit(header))
+    {
+        output_discard(source);
+        fprintf(stderr, CANNOT_WRITE, headername.c_str());
+        return -3;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    takeClosedDescriptors();
+    guardSignals();
     if (argc <= 1)
     {
         fputs(USAGE, stderr);
@@ -1337,6 +1592,7 @@ int main(int argc, char **argv)
         glb_sourcename = argv[3];
     std::string headername, sourcename;
     OUTPUT source = {}, header = {};
+    int status = 0;
     // A refused allocation, anywhere in the run, ends it here.
     try
     {
@@ -1362,14 +1618,16 @@ int main(int argc, char **argv)
                 fprintf(stderr, IS_THE_INPUT, output->c_str());
                 return output == &sourcename ? -2 : -3;
             }
-        bool sourceopen = output_open(source, sourcename.c_str());
-        bool headeropen = output_open(header, headername.c_str());
-        if (!sourceopen || !headeropen)
+        const OPENED sourceopen = output_open(source, sourcename.c_str());
+        const OPENED headeropen = output_open(header, headername.c_str());
+        if (sourceopen != OPENED_WHOLE || headeropen != OPENED_WHOLE)
         {
-            fprintf(stderr, CANNOT_OPEN, (sourceopen ? headername : sourcename).c_str());
-            output_close(header);
-            output_close(source);
-            return sourceopen ? -3 : -2;
+            const bool sourcefailed = sourceopen != OPENED_WHOLE;
+            fprintf(stderr, (sourcefailed ? sourceopen : headeropen) == NOT_REGULAR ? NOT_A_FILE : CANNOT_OPEN,
+                    (sourcefailed ? sourcename : headername).c_str());
+            output_discard(header);
+            output_discard(source);
+            return sourcefailed ? -2 : -3;
         }
 
         writeBanner(header, headername.c_str(), argv[0]);
@@ -1386,26 +1644,14 @@ int main(int argc, char **argv)
             fprintf(stderr, CHANGED, inputname);
             return -1;
         }
+        status = finish(source, header, sourcename, headername);
     }
     catch (const std::bad_alloc &)
     {
         output_discard(header);
         output_discard(source);
         fprintf(stderr, NO_MEMORY, inputname);
-        return -4;
+        status = -4;
     }
-
-    bool headerwritten = output_close(header);
-    bool sourcewritten = output_close(source);
-    if (!sourcewritten)
-    {
-        fprintf(stderr, CANNOT_WRITE, sourcename.c_str());
-        return -2;
-    }
-    if (!headerwritten)
-    {
-        fprintf(stderr, CANNOT_WRITE, headername.c_str());
-        return -3;
-    }
-    return 0;
+    return messagesTold() || status != 0 ? status : -5;
 }

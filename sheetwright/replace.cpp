@@ -270,13 +270,16 @@ bool replace_close(REPLACEMENT &out)
 }
 
 // True when both files hold the same bytes; false too when either cannot
-// be read.
+// be read.  Allocates only what it can go without.
 static bool sameBytes(const char *one, const char *other)
 {
     const std::unique_ptr<FILE, int (*)(FILE *)> a(fopen(one, "rb"), fclose), b(fopen(other, "rb"), fclose);
+    if (!a || !b || fseek(a.get(), 0, SEEK_END) != 0 || fseek(b.get(), 0, SEEK_END) != 0 ||
+        ftell(a.get()) != ftell(b.get()) || fseek(a.get(), 0, SEEK_SET) != 0 || fseek(b.get(), 0, SEEK_SET) != 0)
+        return false;
     const size_t CHUNK = 1 << 16;
     const std::unique_ptr<char[]> chunks(new (std::nothrow) char[2 * CHUNK]);
-    if (!a || !b || !chunks)
+    if (!chunks)
         return false;
     for (;;)
     {
@@ -292,9 +295,7 @@ bool replace_commit(REPLACEMENT &out)
 {
     if (out.temporary.empty())
         return true;   // a device, written directly
-    std::error_code unknown;
-    const bool unchanged = fs::file_size(out.temporary, unknown) == fs::file_size(out.target, unknown) && !unknown &&
-                           sameBytes(out.temporary.c_str(), out.target.c_str());
+    const bool unchanged = sameBytes(out.temporary.c_str(), out.target.c_str());
     if (unchanged || !renameOver(out.temporary.c_str(), out.target.c_str()))
     {
         replace_discard(out);

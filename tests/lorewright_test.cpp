@@ -774,36 +774,38 @@ TEST_F(Lorewright, RefusesAnInputItCannotRead)
     EXPECT_FALSE(has("shelf.cpp"));
 }
 
+// A name that no output can take is refused before anything is written;
+// the other output stays as it was.
 TEST_F(Lorewright, ReportsAnOutputItCannotOpen)
 {
     put("lore.txt", "B::K - N\n");
     put("lore.h", "old");
-    fs::create_directory(dir / "lore.cpp");   // a directory cannot be opened for writing, even by root
+    fs::create_directory(dir / "lore.cpp");
     RUN run = this->run("./lorewright", "lore.txt");
     EXPECT_EQ(run.status, 254);
-    EXPECT_EQ(run.err, "Unable to open lore.cpp for writing.\n");
-    EXPECT_EQ(file("lore.h"), "") << "both outputs are opened before either is tested";
+    EXPECT_EQ(run.err, "Unable to open lore.cpp for writing: it is not a regular file.\n");
+    EXPECT_EQ(file("lore.h"), "old") << "the header is left as it was";
 
     fs::remove(dir / "lore.cpp");
-    fs::create_directory(dir / "lore.h.tmp");
+    put("lore.cpp", "old source");
     fs::remove(dir / "lore.h");
-    fs::rename(dir / "lore.h.tmp", dir / "lore.h");
+    fs::create_directory(dir / "lore.h");
     run = this->run("./lorewright", "lore.txt");
     EXPECT_EQ(run.status, 253);
-    EXPECT_EQ(run.err, "Unable to open lore.h for writing.\n");
-    EXPECT_EQ(file("lore.cpp"), "");
+    EXPECT_EQ(run.err, "Unable to open lore.h for writing: it is not a regular file.\n");
+    EXPECT_EQ(file("lore.cpp"), "old source") << "the source is left as it was";
 
     fs::create_directory(dir / "both.cpp");
     fs::create_directory(dir / "both.h");
     put("both.txt", "");
     run = this->run("./lorewright", "both.txt");
     EXPECT_EQ(run.status, 254);
-    EXPECT_EQ(run.err, "Unable to open both.cpp for writing.\n");
+    EXPECT_EQ(run.err, "Unable to open both.cpp for writing: it is not a regular file.\n");
+    expectNoTemporaryFiles();
 }
 
-// An output that is not written whole is removed, when it is a file of
-// its own; a link, to a full device say, stays as it was.  The output
-// written whole stays.
+// An output that is not written whole leaves both outputs as they were:
+// neither is put in place.  A link to a full device stays a link.
 TEST_F(Lorewright, ReportsAWriteThatFailsAndLeavesNothingHalfWritten)
 {
     std::string lore = "B::K - N\n";
@@ -811,8 +813,8 @@ TEST_F(Lorewright, ReportsAWriteThatFailsAndLeavesNothingHalfWritten)
         lore += "    A line of lore that runs on, long enough to be joined.\n";
     put("lore.txt", lore);
     ASSERT_EQ(run("./lorewright", "lore.txt").status, 0);
-    const std::string source = file("lore.cpp"), header = file("lore.h");
-    ASSERT_GT(source.size(), 32768u);
+    ASSERT_GT(file("lore.cpp").size(), 32768u);
+    put("lore.txt", lore + "    One more.\n");
 
     const struct
     {
@@ -833,23 +835,28 @@ TEST_F(Lorewright, ReportsAWriteThatFailsAndLeavesNothingHalfWritten)
         SCOPED_TRACE(c.what);
         if (c.limited && testingWindowsBuild())
             continue;   // the limit is the shell's, not Wine's
-        fs::remove(dir / "lore.cpp");
-        fs::remove(dir / "lore.h");
+        for (const char *output : {"lore.cpp", "lore.h"})
+        {
+            fs::remove(dir / output);
+            put(output, std::string("the last good ") + output);
+        }
         for (const char *output : c.full)
+        {
+            fs::remove(dir / output);
             fs::create_symlink("/dev/full", dir / output);
+        }
         RUN run = c.limited ? runWithFileLimit("./lorewright", "lore.txt", 64) : this->run("./lorewright", "lore.txt");
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.err);
-        for (const auto &[name, whole] : {std::pair<const char *, std::string>{"lore.cpp", source}, {"lore.h", header}})
+        for (const char *name : {"lore.cpp", "lore.h"})
         {
             const bool link = std::find(c.full.begin(), c.full.end(), std::string(name)) != c.full.end();
             if (link)
-                EXPECT_TRUE(fs::is_symlink(dir / name)) << name << " is left alone";
-            else if (run.err.find(name) != std::string::npos)
-                EXPECT_FALSE(has(name)) << name << " is removed";
+                EXPECT_TRUE(fs::is_symlink(dir / name)) << name << " is left a link";
             else
-                EXPECT_EQ(file(name), whole) << name << " is written whole";
+                EXPECT_EQ(file(name), std::string("the last good ") + name) << name << " is left as it was";
         }
+        expectNoTemporaryFiles();
     }
 }
 
