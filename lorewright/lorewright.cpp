@@ -430,12 +430,20 @@ static bool input_waiting(const INPUT &in)
 // or failed run leaves the last good output as it was.
 // ---------------------------------------------------------------------
 
+// While every byte written matches the target's, it is only compared; at
+// the first that differs, the bytes so far are copied into the temporary
+// file and the rest goes there too.  So an output that comes out the same
+// is never written, and the target keeps its time.
 struct OUTPUT
 {
-    FILE       *file;
+    FILE       *file;        // the temporary file, or the device written directly
     char       *buffer;
     size_t      used;
     bool        failed;
+    FILE       *old;         // the target, while every byte so far matches it
+    char       *scratch;     // where the target's bytes are read to be compared
+    uint64_t    matched;     // bytes written that match the target's
+    bool        unchanged;   // once closed: the target holds exactly these bytes
     std::string target;      // the file replaced: the name, or the file its link names
     std::string temporary;   // ".NAME.XXXXXX" beside the target; empty for a device written directly
 };
@@ -443,6 +451,8 @@ struct OUTPUT
 // A quarter block: writes this large cost no more than larger ones, and
 // the two buffers weigh little beside the input.
 static const size_t OUTPUT_BUFFER = LOREWRIGHT_BLOCK_BYTES / 4;
+// How much of a target is read at a time to be compared.
+static const size_t COMPARED = 1 << 16;
 
 // What the system does differently, each in one small function.
 
@@ -617,15 +627,58 @@ static OPENED output_open(OUTPUT &out, const char *name)
         return CANNOT_OPEN_IT;
     }
     setvbuf(out.file, nullptr, _IONBF, 0);
-    if (!out.temporary.empty())
-        glb_temporaries[glb_temporaries[0] ? 1 : 0] = out.temporary.c_str();
+    if (out.temporary.empty())
+        return OPENED_WHOLE;
+    glb_temporaries[glb_temporaries[0] ? 1 : 0] = out.temporary.c_str();
+    // The target is read alongside; where that cannot be, the new bytes are
+    // simply written.
+    if (type == fs::file_type::regular)
+    {
+        out.scratch = new char[COMPARED];
+        out.old = fopen(out.target.c_str(), "rb");
+    }
     return OPENED_WHOLE;
+}
+
+// The bytes written so far are not the target's: the temporary file gets
+// them, from the target, and every later byte.
+static void output_diverge(OUTPUT &out)
+{
+    if (fseek(out.old, 0, SEEK_SET) != 0)
+        out.failed = true;
+    for (uint64_t left = out.matched; left > 0 && !out.failed;)
+    {
+        const size_t length = left < COMPARED ? size_t(left) : COMPARED;
+        if (fread(out.scratch, 1, length, out.old) != length || fwrite(out.scratch, 1, length, out.file) != length)
+            out.failed = true;
+        left -= length;
+    }
+    fclose(out.old);
+    out.old = nullptr;
+}
+
+// Every byte of an output goes through here.
+static void output_put(OUTPUT &out, const char *text, size_t length)
+{
+    size_t same = 0;
+    while (out.old && same < length)
+    {
+        const size_t piece = length - same < COMPARED ? length - same : COMPARED;
+        if (fread(out.scratch, 1, piece, out.old) != piece || memcmp(out.scratch, text + same, piece) != 0)
+            output_diverge(out);
+        else
+        {
+            out.matched += piece;
+            same += piece;
+        }
+    }
+    if (!out.old && fwrite(text + same, 1, length - same, out.file) != length - same)
+        out.failed = true;
 }
 
 static void output_flush(OUTPUT &out)
 {
-    if (out.used && fwrite(out.buffer, 1, out.used, out.file) != out.used)
-        out.failed = true;
+    output_put(out, out.buffer, out.used);
     out.used = 0;
 }
 
@@ -636,8 +689,7 @@ static void output_writePastBuffer(OUTPUT &out, const char *text, size_t length)
     output_flush(out);
     if (length > OUTPUT_BUFFER)
     {
-        if (fwrite(text, 1, length, out.file) != length)
-            out.failed = true;
+        output_put(out, text, length);
         return;
     }
     memcpy(out.buffer, text, length);
@@ -706,11 +758,16 @@ static void output_pieces(OUTPUT &out, const PIECES &...pieces)
 // Gives up an output: its temporary file is removed, its target untouched.
 static void output_discard(OUTPUT &out)
 {
+    if (out.old)
+        fclose(out.old);
+    out.old = nullptr;
     if (out.file)
         fclose(out.file);
     out.file = nullptr;
     delete[] out.buffer;
     out.buffer = nullptr;
+    delete[] out.scratch;
+    out.scratch = nullptr;
     if (out.temporary.empty())
         return;
     removeNow(out.temporary.c_str());
@@ -726,6 +783,15 @@ static bool output_close(OUTPUT &out)
     if (!out.file)
         return false;
     output_flush(out);
+    // Bytes of the target past the last one written: the new file is shorter.
+    out.unchanged = out.old && getc(out.old) == EOF && !ferror(out.old);
+    if (out.old && !out.unchanged)
+        output_diverge(out);
+    if (out.old)
+        fclose(out.old);
+    out.old = nullptr;
+    delete[] out.scratch;
+    out.scratch = nullptr;
     bool written = !out.failed && !ferror(out.file);
     written = fclose(out.file) == 0 && written;
     out.file = nullptr;
@@ -736,28 +802,6 @@ static bool output_close(OUTPUT &out)
     return written;
 }
 
-// True when both files hold the same bytes; false too when either cannot
-// be read.  Allocates only what it can go without.
-static bool sameBytes(const char *one, const char *other)
-{
-    const std::unique_ptr<FILE, int (*)(FILE *)> a(fopen(one, "rb"), fclose), b(fopen(other, "rb"), fclose);
-    if (!a || !b || fseek(a.get(), 0, SEEK_END) != 0 || fseek(b.get(), 0, SEEK_END) != 0 ||
-        ftell(a.get()) != ftell(b.get()) || fseek(a.get(), 0, SEEK_SET) != 0 || fseek(b.get(), 0, SEEK_SET) != 0)
-        return false;
-    const size_t CHUNK = 1 << 16;
-    const std::unique_ptr<char[]> chunks(new (std::nothrow) char[2 * CHUNK]);
-    if (!chunks)
-        return false;
-    for (;;)
-    {
-        const size_t got = fread(chunks.get(), 1, CHUNK, a.get());
-        if (fread(chunks.get() + CHUNK, 1, CHUNK, b.get()) != got || memcmp(chunks.get(), chunks.get() + CHUNK, got) != 0)
-            return false;
-        if (got < CHUNK)
-            return !ferror(a.get()) && !ferror(b.get());
-    }
-}
-
 // Puts a closed output in place; false (and it is removed) when it cannot
 // be.  New bytes the same as the target's leave the target as it was: its
 // time too, so that nothing that includes it is built again.
@@ -765,9 +809,9 @@ static bool output_commit(OUTPUT &out)
 {
     if (out.temporary.empty())
         return true;   // a device, written directly
-    const bool unchanged = sameBytes(out.temporary.c_str(), out.target.c_str());
-    if (unchanged || !renameOver(out.temporary.c_str(), out.target.c_str()))
+    if (out.unchanged || !renameOver(out.temporary.c_str(), out.target.c_str()))
     {
+        const bool unchanged = out.unchanged;
         output_discard(out);
         return unchanged;
     }

@@ -69,27 +69,28 @@ static size_t processorsAvailable()
 static const size_t MOST_THREADS = 8;
 static std::atomic<size_t> glb_helpers(0);   // helper threads running now
 
-// Up to `wanted` helper threads that the limit still allows, taken from it.
-static size_t takeHelpers(size_t wanted)
+// One more helper thread, when the limit still allows it: true when it
+// was taken from the limit.
+static bool takeHelper()
 {
-    const size_t processors = processorsAvailable();
+    static const size_t processors = processorsAvailable();
     const size_t limit = (processors < MOST_THREADS ? processors : MOST_THREADS) - 1;
     size_t running = glb_helpers.load();
-    size_t taken;
-    do
-        taken = running >= limit ? 0 : wanted < limit - running ? wanted : limit - running;
-    while (taken > 0 && !glb_helpers.compare_exchange_weak(running, running + taken));
-    return taken;
+    while (running < limit)
+        if (glb_helpers.compare_exchange_weak(running, running + 1))
+            return true;
+    return false;
 }
 
 // Runs job(i) for every i below `count`, side by side when the work, of
 // about `bytes` in all, is large enough to pay for starting threads.  Jobs
 // print nothing: what they have to say is told afterwards, in the order
-// the run has always told it.  A job may run jobs of its own.  A thread
-// that cannot be started leaves its share to the threads that did start,
-// and a job that ran out of memory beside others is run again alone on
-// the calling thread, so the jobs and their results are the same.  False
-// when a job ran out of memory even so; the others still ran.
+// the run has always told it.  A job may run jobs of its own, and helpers
+// join in between jobs as the limit lets them, also as others' end.  A
+// thread that cannot be started leaves its share to the threads that did
+// start, and a job that ran out of memory beside others is run again
+// alone on the calling thread, so the jobs and their results are the
+// same.  False when a job ran out of memory even so; the others still ran.
 template <typename JOB>
 static bool runJobs(size_t count, uint64_t bytes, const JOB &job)
 {
@@ -99,26 +100,40 @@ static bool runJobs(size_t count, uint64_t bytes, const JOB &job)
     const std::unique_ptr<unsigned char[]> short_of_memory(new (std::nothrow) unsigned char[count]());
     std::atomic<size_t> next(0);
     std::atomic<bool> enough(true);
-    auto worker = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            if (!enoughMemory([&] { job(i); }))
-            {
-                if (short_of_memory)
-                    short_of_memory[i] = 1;
-                enough = false;
-            }
+    auto run = [&](size_t i) {
+        if (!enoughMemory([&] { job(i); }))
+        {
+            if (short_of_memory)
+                short_of_memory[i] = 1;
+            enough = false;
+        }
     };
-    const size_t helpers = bytes < WORTH_A_THREAD || count < 2 || !short_of_memory ? 0 : takeHelpers(count - 1);
+    auto helper = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            run(i);
+        glb_helpers--;
+    };
     std::thread threads[MOST_THREADS - 1];
     size_t started = 0;
-    for (; started < helpers; started++)
-        if (!startThread(threads[started], worker))
-            break;
-    glb_helpers -= helpers - started;
-    worker();
+    bool threaded = bytes >= WORTH_A_THREAD && count >= 2 && short_of_memory;
+    auto addHelpers = [&] {
+        while (threaded && started < MOST_THREADS - 1 && next < count && takeHelper())
+            if (startThread(threads[started], helper))
+                started++;
+            else
+            {
+                glb_helpers--;
+                threaded = false;   // the system said no: the threads there are do the rest
+            }
+    };
+    addHelpers();
+    for (size_t i = next++; i < count; i = next++)
+    {
+        run(i);
+        addHelpers();
+    }
     for (size_t t = 0; t < started; t++)
         threads[t].join();
-    glb_helpers -= started;
     if (started == 0)
         return enough;
     bool again = true;
@@ -598,24 +613,23 @@ static char *formatValue(char *to, unsigned short value)
 // Values are formatted a line at a time into a buffer that is written in
 // blocks.  The buffer is the call's own, so that files can be written side
 // by side; it is small enough to come from the heap, not fresh pages.
-// Null, or the message that tells why the values were not all written.
+// False when memory for it was refused.
 template <typename T>
-static const char *writeValues(FILE *out, const ARRAYFORM &form, const T *data, int count)
+static bool writeValues(REPLACEMENT &out, const ARRAYFORM &form, const T *data, int count)
 {
     const size_t separatorlength = strlen(form.separator);
     const size_t buffersize = 1 << 16;
     const size_t longestline = 16 * 8;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[buffersize]);
     if (!buffer)
-        return NO_MEMORY_TO_WRITE;
+        return false;
     char *const start = buffer.get();
     char *end = start;
     for (int first = 0; first < count; first += form.perline)
     {
         if (size_t(end - start) > buffersize - longestline)
         {
-            if (fwrite(start, 1, size_t(end - start), out) != size_t(end - start))
-                return CANNOT_WRITE;
+            replace_write(out, start, size_t(end - start));
             end = start;
         }
         int last = first + form.perline < count ? first + form.perline : count;
@@ -631,7 +645,12 @@ static const char *writeValues(FILE *out, const ARRAYFORM &form, const T *data, 
         if (last - first == form.perline)
             *end++ = '\n';
     }
-    return fwrite(start, 1, size_t(end - start), out) == size_t(end - start) ? nullptr : CANNOT_WRITE;
+    // The final, shorter line ends too, and then the array.
+    if (count % form.perline != 0)
+        *end++ = '\n';
+    memcpy(end, "};\n", 3);
+    replace_write(out, start, size_t(end + 3 - start));
+    return true;
 }
 
 const char CANNOT_WRITE[] = "Failure to write to %s\n";
@@ -649,17 +668,16 @@ static const char *writeArray(const char *filename, const char *arrayname, const
     const REPLACE_OPENED opened = replace_open(replacement, filename);
     if (opened != REPLACE_OPEN)
         return opened == REPLACE_NO_MEMORY ? NO_MEMORY_TO_WRITE : CANNOT_WRITE;
-    FILE *out = replacement.file;
-    fprintf(out, "const %s %s[%d] = {\n", form.type, arrayname, count);
-    const char *failure = writeValues(out, form, data, count);
-    if (count % form.perline != 0)
-        fputc('\n', out);
-    fputs("};\n", out);
-    if (failure)
-        replace_discard(replacement);
-    else if (!replace_close(replacement) || !replace_commit(replacement))
-        failure = CANNOT_WRITE;
-    return failure;
+    // "const TYPE NAME[COUNT] = {"
+    char number[16];
+    const int digits = snprintf(number, sizeof number, "%d", count);
+    for (const char *piece : {"const ", form.type, " ", arrayname, "["})
+        replace_write(replacement, piece, strlen(piece));
+    replace_write(replacement, number, size_t(digits));
+    replace_write(replacement, "] = {\n", 6);
+    if (!writeValues(replacement, form, data, count))
+        return NO_MEMORY_TO_WRITE;   // the replacement gives itself up
+    return replace_close(replacement) && replace_commit(replacement) ? nullptr : CANNOT_WRITE;
 }
 
 void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count)

@@ -458,6 +458,14 @@ static void onError(png_structp png, png_const_charp)
 
 static void onWarning(png_structp, png_const_charp) {}
 
+// libpng writes the picture through its replacement.
+static void writeBytes(png_structp png, png_bytep bytes, size_t length)
+{
+    replace_write(*static_cast<REPLACEMENT *>(png_get_io_ptr(png)), bytes, length);
+}
+
+static void flushNothing(png_structp) {}
+
 // libpng's allocations, so that a refused one is told for what it is.
 static png_voidp allocate(png_structp png, png_alloc_size_t size)
 {
@@ -484,12 +492,12 @@ static const int BAND_ROWS = 128;
 
 // The header, then the picture drawn and written band by band; false when
 // libpng stopped.  Nothing that changes after setjmp is used after a jump.
-static bool writeRows(png_structp png, png_infop info, FILE *file, CANVAS &canvas, const INKS &inks,
+static bool writeRows(png_structp png, png_infop info, REPLACEMENT &replacement, CANVAS &canvas, const INKS &inks,
                       const TILESET &set, const PREVIEWLAYOUT &layout)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, &replacement, writeBytes, flushNothing);
     png_set_compression_level(png, PICTURE_COMPRESSION);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_check_for_invalid_index(png, 0);   // every index is one of the picture's own: no row need be read again
@@ -534,7 +542,7 @@ static const char *writePicture(CANVAS &canvas, const INKS &inks, const TILESET 
         png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &outofmemory, allocate, release);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     outofmemory = outofmemory || !info;   // no memory even for libpng's own state
-    bool written = info && writeRows(png, info, replacement.file, canvas, inks, set, layout);
+    bool written = info && writeRows(png, info, replacement, canvas, inks, set, layout);
     png_destroy_write_struct(&png, &info);
     if (!written)
         replace_discard(replacement);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -181,6 +182,9 @@ bool replace_messagesTold(FILE *stream, FILE *other)
 // Replacing one file.
 // ---------------------------------------------------------------------
 
+// How much of the target is read at a time to be compared.
+static const size_t SCRATCH = 1 << 16;
+
 // A name not yet taken beside `target`: ".NAME.XXXXXX".
 static std::string temporaryName(const fs::path &target, unsigned attempt)
 {
@@ -210,9 +214,11 @@ bool replace_canTake(const char *name)
 
 REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
 {
-    out.file = nullptr;
+    replace_discard(out);
+    out.matched = 0;
+    out.failed = false;
+    out.unchanged = false;
     out.target = name;
-    out.temporary.clear();
     if (!replace_canTake(name))
         return REPLACE_NOT_REGULAR;
     std::error_code unknown;
@@ -254,14 +260,66 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
         return memory ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
     }
     temporaries_add(out.temporary.c_str());
+    // The target is read alongside; where that cannot be, the new bytes are
+    // simply written.
+    if (type == fs::file_type::regular)
+    {
+        out.scratch = new (std::nothrow) char[SCRATCH];
+        out.old = out.scratch ? fopen(out.target.c_str(), "rb") : nullptr;
+    }
     return REPLACE_OPEN;
+}
+
+// The bytes written so far are not the target's: the temporary file gets
+// them, from the target, and every later byte.
+static void diverge(REPLACEMENT &out)
+{
+    if (fseek(out.old, 0, SEEK_SET) != 0)
+        out.failed = true;
+    for (uint64_t left = out.matched; left > 0 && !out.failed;)
+    {
+        const size_t length = left < SCRATCH ? size_t(left) : SCRATCH;
+        if (fread(out.scratch, 1, length, out.old) != length || fwrite(out.scratch, 1, length, out.file) != length)
+            out.failed = true;
+        left -= length;
+    }
+    fclose(out.old);
+    out.old = nullptr;
+}
+
+void replace_write(REPLACEMENT &out, const void *bytes, size_t length)
+{
+    const char *from = static_cast<const char *>(bytes);
+    size_t same = 0;
+    while (out.old && same < length)
+    {
+        const size_t piece = length - same < SCRATCH ? length - same : SCRATCH;
+        if (fread(out.scratch, 1, piece, out.old) != piece || memcmp(out.scratch, from + same, piece) != 0)
+            diverge(out);
+        else
+        {
+            out.matched += piece;
+            same += piece;
+        }
+    }
+    if (!out.old && fwrite(from + same, 1, length - same, out.file) != length - same)
+        out.failed = true;
 }
 
 bool replace_close(REPLACEMENT &out)
 {
     if (!out.file)
         return false;
-    bool written = !ferror(out.file);
+    // Bytes of the target past the last one written: the new file is shorter.
+    out.unchanged = out.old && getc(out.old) == EOF && !ferror(out.old);
+    if (out.old && !out.unchanged)
+        diverge(out);
+    if (out.old)
+        fclose(out.old);
+    out.old = nullptr;
+    delete[] out.scratch;
+    out.scratch = nullptr;
+    bool written = !out.failed && !ferror(out.file);
     written = fclose(out.file) == 0 && written;
     out.file = nullptr;
     if (!written)
@@ -269,37 +327,14 @@ bool replace_close(REPLACEMENT &out)
     return written;
 }
 
-// True when both files hold the same bytes; false too when either cannot
-// be read.  Allocates only what it can go without.
-static bool sameBytes(const char *one, const char *other)
-{
-    const std::unique_ptr<FILE, int (*)(FILE *)> a(fopen(one, "rb"), fclose), b(fopen(other, "rb"), fclose);
-    if (!a || !b || fseek(a.get(), 0, SEEK_END) != 0 || fseek(b.get(), 0, SEEK_END) != 0 ||
-        ftell(a.get()) != ftell(b.get()) || fseek(a.get(), 0, SEEK_SET) != 0 || fseek(b.get(), 0, SEEK_SET) != 0)
-        return false;
-    const size_t CHUNK = 1 << 16;
-    const std::unique_ptr<char[]> chunks(new (std::nothrow) char[2 * CHUNK]);
-    if (!chunks)
-        return false;
-    for (;;)
-    {
-        const size_t got = fread(chunks.get(), 1, CHUNK, a.get());
-        if (fread(chunks.get() + CHUNK, 1, CHUNK, b.get()) != got || memcmp(chunks.get(), chunks.get() + CHUNK, got) != 0)
-            return false;
-        if (got < CHUNK)
-            return !ferror(a.get()) && !ferror(b.get());
-    }
-}
-
 bool replace_commit(REPLACEMENT &out)
 {
     if (out.temporary.empty())
         return true;   // a device, written directly
-    const bool unchanged = sameBytes(out.temporary.c_str(), out.target.c_str());
-    if (unchanged || !renameOver(out.temporary.c_str(), out.target.c_str()))
+    if (out.unchanged || !renameOver(out.temporary.c_str(), out.target.c_str()))
     {
         replace_discard(out);
-        return unchanged;
+        return out.unchanged;
     }
     temporaries_drop(out.temporary.c_str());
     out.temporary.clear();
@@ -313,6 +348,11 @@ REPLACEMENT::~REPLACEMENT()
 
 void replace_discard(REPLACEMENT &out)
 {
+    if (out.old)
+        fclose(out.old);
+    out.old = nullptr;
+    delete[] out.scratch;
+    out.scratch = nullptr;
     if (out.file)
         fclose(out.file);
     out.file = nullptr;

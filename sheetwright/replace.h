@@ -3,17 +3,27 @@
 // interrupted or failed run leaves the last good file as it was.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
-// One output on its way.  Its temporary file is known by name to the
-// signal handler, so it stays where it is made, and a run that ends early
+// One output on its way.  While every byte written matches the target's,
+// it is only compared; at the first that differs, the bytes so far are
+// copied into the temporary file and the rest goes there too.  So an
+// output that comes out the same is never written, and the target keeps
+// its time.  The temporary file is known by name to the signal handler,
+// so a REPLACEMENT stays where it is made, and a run that ends early
 // (memory refused, say) gives it up as it goes.
 struct REPLACEMENT
 {
-    FILE *file = nullptr;
-    std::string target;      // the file that is replaced: the name, or the file its link names
-    std::string temporary;   // ".NAME.XXXXXX" beside the target; empty for a device written directly
+    FILE *file = nullptr;      // the temporary file, or the device written directly
+    FILE *old = nullptr;       // the target, while every byte so far matches it
+    char *scratch = nullptr;   // where the target's bytes are read to be compared
+    uint64_t matched = 0;      // bytes written that match the target's
+    bool failed = false;       // a write that did not reach the file
+    bool unchanged = false;    // once closed: the target holds exactly these bytes
+    std::string target;        // the file that is replaced: the name, or the file its link names
+    std::string temporary;     // ".NAME.XXXXXX" beside the target; empty for a device
 
     REPLACEMENT() = default;
     REPLACEMENT(const REPLACEMENT &) = delete;
@@ -37,6 +47,9 @@ bool replace_canTake(const char *name);
 // character device (/dev/null, /dev/full) cannot be replaced, and is
 // written directly.
 REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name);
+// Every byte of the output goes through here; a failure is told by
+// replace_close.
+void replace_write(REPLACEMENT &out, const void *bytes, size_t length);
 // Closes the file; true when all of it was written.  Nothing is replaced
 // yet, and a file not written whole is removed.
 bool replace_close(REPLACEMENT &out);
