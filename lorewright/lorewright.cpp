@@ -612,13 +612,19 @@ static OPENED output_open(OUTPUT &out, const char *name)
             return CANNOT_OPEN_IT;
         fclose(probe);
     }
+    // The handler knows each temporary file before it exists, so that one
+    // made just before a signal is removed with the rest.
+    const char *volatile &temporary = glb_temporaries[glb_temporaries[0] ? 1 : 0];
     for (unsigned attempt = 0; !out.file && attempt < 100; attempt++)
     {
         out.temporary = temporaryName(target, attempt);
+        temporary = out.temporary.c_str();
         out.file = createNew(out.temporary.c_str());
         if (!out.file && errno != EEXIST)
             break;
     }
+    if (!out.file)
+        temporary = nullptr;
     if (!out.file && errno == ENOMEM)
         throw std::bad_alloc();
     if (!out.file)
@@ -629,7 +635,6 @@ static OPENED output_open(OUTPUT &out, const char *name)
     setvbuf(out.file, nullptr, _IONBF, 0);
     if (out.temporary.empty())
         return OPENED_WHOLE;
-    glb_temporaries[glb_temporaries[0] ? 1 : 0] = out.temporary.c_str();
     // The target is read alongside; where that cannot be, the new bytes are
     // simply written.
     if (type == fs::file_type::regular)

@@ -15,6 +15,7 @@
 #if defined(__unix__) || defined(__APPLE__)
 #define REPLACE_POSIX 1
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 #elif defined(_WIN32)
 #include <fcntl.h>
@@ -82,6 +83,17 @@ static void removeNow(const char *path)
 #endif
 }
 
+// A millisecond's wait; safe in a signal handler.
+static void pauseBriefly()
+{
+#if defined(REPLACE_POSIX)
+    const struct timespec millisecond = {0, 1000000};
+    nanosleep(&millisecond, nullptr);
+#elif defined(_WIN32)
+    Sleep(1);
+#endif
+}
+
 static unsigned long processNumber()
 {
 #if defined(REPLACE_POSIX)
@@ -137,10 +149,37 @@ static void temporaries_drop(const char *name)
     }
 }
 
+// Other threads go on while a signal is handled: once it is, none makes a
+// temporary file, and those making one are waited for.
+static std::atomic<bool> glb_ending(false);
+static std::atomic<int> glb_creating(0);
+
+// A temporary file is known to the handler before it exists, so that one
+// made just before a signal is removed with the rest.
+static FILE *createTemporary(const char *name)
+{
+    FILE *file = nullptr;
+    glb_creating++;
+    if (!glb_ending)
+    {
+        temporaries_add(name);
+        file = createNew(name);
+        if (!file)
+            temporaries_drop(name);
+    }
+    glb_creating--;
+    return file;
+}
+
 // Removes every temporary file, then ends the run as the signal would
-// have: the outputs stay as they were before it.
+// have: the outputs stay as they were before it.  A thread interrupted
+// while making one is waited for a tenth of a second at most: it may be
+// this very thread, whose file is known already.
 static void endOnSignal(int signalnumber)
 {
+    glb_ending = true;
+    for (int waited = 0; glb_creating > 0 && waited < 100; waited++)
+        pauseBriefly();
     for (std::atomic<const char *> &slot : glb_temporaries)
         if (const char *name = slot.load())
             removeNow(name);
@@ -249,7 +288,7 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     for (unsigned attempt = 0; !out.file && attempt < 100; attempt++)
     {
         out.temporary = temporaryName(out.target, attempt);
-        out.file = createNew(out.temporary.c_str());
+        out.file = createTemporary(out.temporary.c_str());
         if (!out.file && errno != EEXIST)
             break;
     }
@@ -259,7 +298,6 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
         out.temporary.clear();
         return memory ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
     }
-    temporaries_add(out.temporary.c_str());
     // The target is read alongside; where that cannot be, the new bytes are
     // simply written.
     if (type == fs::file_type::regular)
