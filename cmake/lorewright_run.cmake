@@ -1,12 +1,16 @@
 # Build step of lorewright_add_encyclopedia:
 #   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> -DDIRECTORY=<dir> -DSTRICT=ON|OFF -P lorewright_run.cmake
-# Runs lorewright on a copy of the source named encyclopedia.txt in <dir>,
-# with --source <encyclopedia>, so that it reports each problem as
-# "<encyclopedia>:<line>: ...", the form that editors and CI jump to.  A
-# non-zero exit status fails the step; so does any report when STRICT,
-# which otherwise is shown as a warning.
+# Runs lorewright on a copy of the source named encyclopedia.txt, in a
+# directory of this run's own inside <dir>, with --source <encyclopedia>,
+# so that it reports each problem as "<encyclopedia>:<line>: ...", the
+# form that editors and CI jump to; then moves the two outputs into <dir>,
+# each whole, an unchanged one left as it was.  A source saved while it
+# was converted is converted again.  A non-zero exit status fails the
+# step; so does any report when STRICT, which otherwise is shown as a
+# warning.
 cmake_minimum_required(VERSION 3.21)
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/wrights_work.cmake")
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # The source is a dependency that may go missing without stopping the
 # build tool: then this step runs, and lorewright tells it.
@@ -16,7 +20,6 @@ if(NOT EXISTS "${SOURCE}" OR IS_DIRECTORY "${SOURCE}")
                   ERROR_VARIABLE report)
   message(FATAL_ERROR "lorewright failed on ${SOURCE} (exit status ${status}):\n${report}")
 endif()
-configure_file("${SOURCE}" "${DIRECTORY}/encyclopedia.txt" COPYONLY)
 # Run by its bare name, with its directory first on the search path, so
 # that the banner names it "lorewright": the generated sources are then the
 # same bytes whatever the checkout's path.
@@ -27,14 +30,32 @@ if(CMAKE_HOST_WIN32)
 else()
   set(ENV{PATH} "${program_directory}:$ENV{PATH}")
 endif()
-execute_process(
-  COMMAND "${program_name}" encyclopedia.txt --source "${SOURCE}"
-  WORKING_DIRECTORY "${DIRECTORY}"
-  RESULT_VARIABLE status
-  ERROR_VARIABLE report)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "lorewright failed on ${SOURCE} (exit status ${status}):\n${report}")
+
+foreach(attempt 1 2 3)
+  wrights_inputs_state(before "${SOURCE}")
+  wrights_work_directory("${DIRECTORY}" work)
+  configure_file("${SOURCE}" "${work}/encyclopedia.txt" COPYONLY)
+  execute_process(
+    COMMAND "${program_name}" encyclopedia.txt --source "${SOURCE}"
+    WORKING_DIRECTORY "${work}"
+    RESULT_VARIABLE status
+    ERROR_VARIABLE report)
+  wrights_inputs_state(after "${SOURCE}")
+  if(NOT status EQUAL 0)
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "lorewright failed on ${SOURCE} (exit status ${status}):\n${report}")
+  endif()
+  if(before STREQUAL after)
+    break()
+  endif()
+  file(REMOVE_RECURSE "${work}")
+endforeach()
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "lorewright: ${SOURCE} changed while it was converted; build again.")
 endif()
+# The source first, as lorewright puts its own outputs in place.
+wrights_put_in_place("${work}" "${DIRECTORY}" encyclopedia.cpp encyclopedia.h)
+file(REMOVE_RECURSE "${work}")
 if(NOT report)
   return()
 endif()

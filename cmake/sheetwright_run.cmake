@@ -1,15 +1,19 @@
 # Build step of sheetwright_add_tileset:
 #   cmake -DSHEETWRIGHT=<program> [-DSHEETVIEW=<program>] -DIMAGES=<dir> -DDIRECTORY=<dir> -DHEADER=<name>
 #         -DSTRICT=ON|OFF -P sheetwright_run.cmake
-# Copies the nine sheets into <dir>, removes what an earlier run wrote,
-# runs sheetwright there and writes <dir>/<name>, a header that declares
-# the eleven arrays.  sheetwright's exit status is always 0, so the step
-# fails when any array is missing or not whole afterwards, or could not
-# be written, and, when STRICT, on any message at all.  With SHEETVIEW it then draws <dir>/tileset.png, and
-# every colour lost to a palette is shown with the sheet's source path.
+# Copies the nine sheets into a directory of this run's own inside <dir>,
+# runs sheetwright there, writes <name> there, a header that declares the
+# eleven arrays, and with SHEETVIEW draws tileset.png; then moves all of
+# them into <dir>, each whole, an unchanged one left as it was.  Sheets
+# saved while they were converted are converted again.  The step fails,
+# leaving <dir> as it was, when sheetwright says it did not write all
+# eleven arrays (or one of them is not whole), and, when STRICT, on any
+# message at all.  Every colour lost to a palette is shown with the
+# sheet's source path.
 cmake_minimum_required(VERSION 3.21)
 include("${CMAKE_CURRENT_LIST_DIR}/sheetwright_files.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/wrights_work.cmake")
 
 file(REAL_PATH "${DIRECTORY}" real_directory)
 file(REAL_PATH "${IMAGES}" real_images)
@@ -19,17 +23,7 @@ if(real_directory STREQUAL real_images)
 endif()
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # Each sheet in the one form sheetwright will take, NAME.bmp or else
-# NAME.png; one of neither form sheetwright reports missing.  The copies
-# of the last run go first, and only they: the step removes nothing that
-# it did not write.
-set(copies_list "${DIRECTORY}/.sheetwright-copies")
-if(EXISTS "${copies_list}")
-  file(STRINGS "${copies_list}" earlier_copies)
-  foreach(copy IN LISTS earlier_copies)
-    file(REMOVE "${DIRECTORY}/${copy}")
-  endforeach()
-endif()
-set(copies "")
+# NAME.png; one of neither form sheetwright reports missing.
 set(read "")
 foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
   if(EXISTS "${IMAGES}/${sheet}.bmp" AND EXISTS "${IMAGES}/${sheet}.png")
@@ -40,72 +34,99 @@ foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
     set(form png)
   endif()
   list(APPEND read "${IMAGES}/${sheet}.${form}")
-  if(EXISTS "${IMAGES}/${sheet}.${form}")
-    configure_file("${IMAGES}/${sheet}.${form}" "${DIRECTORY}/${sheet}.${form}" COPYONLY)
-    list(APPEND copies "${sheet}.${form}")
-  endif()
 endforeach()
-list(JOIN copies "\n" copies)
-file(WRITE "${copies_list}" "${copies}\n")
+# Copies that this step once made in <dir> itself, listed there.
+set(copies_list "${DIRECTORY}/.sheetwright-copies")
+if(EXISTS "${copies_list}")
+  file(STRINGS "${copies_list}" earlier_copies)
+  foreach(copy IN LISTS earlier_copies)
+    file(REMOVE "${DIRECTORY}/${copy}")
+  endforeach()
+  file(REMOVE "${copies_list}")
+endif()
 # The sheets read, and their directory, which a sheet added, removed or
 # put in another form changes: a missing one runs the step again, and
 # sheetwright tells it.
 wrights_write_depfile("${DIRECTORY}/tileset.d" "${DIRECTORY}/master.pal.c" "${IMAGES}" ${read})
-# A failed run must not leave arrays that look up to date.
-foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
-  file(REMOVE "${DIRECTORY}/${array}")
-endforeach()
-file(REMOVE "${DIRECTORY}/${HEADER}" "${DIRECTORY}/tileset.png" "${DIRECTORY}/tileset-lost.txt")
-
-execute_process(
-  COMMAND "${SHEETWRIGHT}"
-  WORKING_DIRECTORY "${DIRECTORY}"
-  RESULT_VARIABLE status
-  OUTPUT_VARIABLE messages
-  ERROR_VARIABLE messages)
-
-# Every array must be there and whole: a file that could not be written
-# (a full disk, no memory) fails the step whether STRICT or not, and so
-# does one that does not end as sheetwright ends every array.
-set(missing "")
-foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
-  set(path "${DIRECTORY}/${array}")
-  set(whole OFF)
-  if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
-    file(SIZE "${path}" size)
-    if(size GREATER 3)
-      math(EXPR last "${size} - 3")
-      file(READ "${path}" tail OFFSET ${last} HEX)
-      if(tail STREQUAL "7d3b0a")   # "};\n"
-        set(whole ON)
-      endif()
-    endif()
-  endif()
-  if(NOT whole)
-    list(APPEND missing "${array}")
+# What this run puts in place, in order, when it is whole.
+set(outputs ${WRIGHTS_TILE_ARRAYS} "${HEADER}")
+foreach(name IN LISTS outputs ITEMS tileset.png)
+  if(IS_DIRECTORY "${DIRECTORY}/${name}")
+    message(FATAL_ERROR "sheetwright: Unable to open ${DIRECTORY}/${name} for writing: it is not a regular file.")
   endif()
 endforeach()
-if(missing OR NOT status EQUAL 0 OR messages MATCHES "Failure to write to|Not enough memory")
-  foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
-    if(NOT IS_DIRECTORY "${DIRECTORY}/${array}")
-      file(REMOVE "${DIRECTORY}/${array}")
+
+foreach(attempt 1 2 3)
+  wrights_inputs_state(before ${read})
+  wrights_work_directory("${DIRECTORY}" work)
+  foreach(sheet IN LISTS read)
+    if(EXISTS "${sheet}")
+      get_filename_component(name "${sheet}" NAME)
+      configure_file("${sheet}" "${work}/${name}" COPYONLY)
     endif()
   endforeach()
-  list(JOIN missing ", " missing)
-  message(FATAL_ERROR "sheetwright wrote no tile set from ${IMAGES} (missing or not whole: ${missing}):\n${messages}")
+  execute_process(
+    COMMAND "${SHEETWRIGHT}"
+    WORKING_DIRECTORY "${work}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE messages
+    ERROR_VARIABLE messages)
+
+  # sheetwright's status tells whether it wrote all eleven arrays; that
+  # each one ends as sheetwright ends every array is checked all the same.
+  set(missing "")
+  foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
+    set(path "${work}/${array}")
+    set(whole OFF)
+    if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+      file(SIZE "${path}" size)
+      if(size GREATER 3)
+        math(EXPR last "${size} - 3")
+        file(READ "${path}" tail OFFSET ${last} HEX)
+        if(tail STREQUAL "7d3b0a")   # "};\n"
+          set(whole ON)
+        endif()
+      endif()
+    endif()
+    if(NOT whole)
+      list(APPEND missing "${array}")
+    endif()
+  endforeach()
+  if(missing OR NOT status EQUAL 0)
+    file(REMOVE_RECURSE "${work}")
+    list(JOIN missing ", " missing)
+    message(FATAL_ERROR "sheetwright wrote no tile set from ${IMAGES} (exit status ${status}; missing or not whole: "
+                        "${missing}):\n${messages}")
+  endif()
+  # sheetview draws tileset.png beside the arrays.
+  set(viewed "")
+  if(SHEETVIEW)
+    execute_process(
+      COMMAND "${SHEETVIEW}" tileset.png
+      WORKING_DIRECTORY "${work}"
+      RESULT_VARIABLE status
+      OUTPUT_VARIABLE viewed
+      ERROR_VARIABLE viewed)
+    if(NOT status EQUAL 0)
+      file(REMOVE_RECURSE "${work}")
+      message(FATAL_ERROR "sheetview drew no ${DIRECTORY}/tileset.png:\n${viewed}")
+    endif()
+  endif()
+  wrights_inputs_state(after ${read})
+  if(before STREQUAL after)
+    break()
+  endif()
+  file(REMOVE_RECURSE "${work}")
+endforeach()
+wrights_changed_input("${before}" "${after}" changed)
+if(changed)
+  get_filename_component(changed "${changed}" NAME)
+  message(FATAL_ERROR "sheetwright: ${changed} changed while it was converted; build again.")
 endif()
+
 # sheetview's lines on lost colours begin "NAME.bmp: colour" (or .png):
 # shown at the start of a line, with the sheet's source path.
 if(SHEETVIEW)
-  execute_process(
-    COMMAND "${SHEETVIEW}" tileset.png
-    WORKING_DIRECTORY "${DIRECTORY}"
-    RESULT_VARIABLE status
-    OUTPUT_VARIABLE viewed
-    ERROR_VARIABLE viewed)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "sheetview drew no ${DIRECTORY}/tileset.png:\n${viewed}")
-  endif()
   # Every lost colour goes to tileset-lost.txt beside the picture; the log
   # shows the first 10 of each palette (a smooth gradient loses hundreds),
   # each palette's ending with its totals line.
@@ -129,16 +150,18 @@ if(SHEETVIEW)
     endif()
   endforeach()
   if(report)
-    file(WRITE "${DIRECTORY}/tileset-lost.txt" "${report}")
+    file(WRITE "${work}/tileset-lost.txt" "${report}")
+    list(APPEND outputs tileset-lost.txt)
     string(REGEX REPLACE "\n$" "" shown "${shown}")
     message(NOTICE "${shown}")
+  else()
+    file(REMOVE "${DIRECTORY}/tileset-lost.txt")
   endif()
+  list(APPEND outputs tileset.png)
 endif()
-if(messages)
-  if(STRICT)
-    message(FATAL_ERROR "sheetwright reported problems with ${IMAGES} (STRICT):\n${messages}")
-  endif()
-  message(WARNING "sheetwright reported problems with ${IMAGES}:\n${messages}")
+if(messages AND STRICT)
+  file(REMOVE_RECURSE "${work}")
+  message(FATAL_ERROR "sheetwright reported problems with ${IMAGES} (STRICT):\n${messages}")
 endif()
 
 # Each array file opens with its declaration, "const T NAME[COUNT] = {",
@@ -147,13 +170,14 @@ string(MAKE_C_IDENTIFIER "WRIGHTS_${HEADER}" guard)
 string(TOUPPER "${guard}" guard)
 set(declarations "")
 foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
-  file(STRINGS "${DIRECTORY}/${array}" head LIMIT_COUNT 1)
+  file(STRINGS "${work}/${array}" head LIMIT_COUNT 1)
   if(NOT head MATCHES "^const (unsigned char|unsigned short) ([A-Za-z0-9_]+)\\[([0-9]+)\\] = {$")
+    file(REMOVE_RECURSE "${work}")
     message(FATAL_ERROR "sheetwright: ${DIRECTORY}/${array} does not begin with an array declaration")
   endif()
   string(APPEND declarations "extern const ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}[${CMAKE_MATCH_3}];\n")
 endforeach()
-file(WRITE "${DIRECTORY}/${HEADER}"
+file(WRITE "${work}/${HEADER}"
   "// The tile sets and palettes that sheetwright wrote beside this header.\n"
   "// Generated by the build: do not edit.\n"
   "#ifndef ${guard}\n"
@@ -170,3 +194,11 @@ file(WRITE "${DIRECTORY}/${HEADER}"
   "#endif\n"
   "\n"
   "#endif\n")
+
+# The arrays, the header, then what sheetview drew: each whole, and one
+# whose bytes are already there left as it was.
+wrights_put_in_place("${work}" "${DIRECTORY}" ${outputs})
+file(REMOVE_RECURSE "${work}")
+if(messages)
+  message(WARNING "sheetwright reported problems with ${IMAGES}:\n${messages}")
+endif()

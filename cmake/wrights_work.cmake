@@ -1,0 +1,69 @@
+# What the two build steps share: a directory of its own for each run,
+# whole outputs moved into place, and the inputs watched while they are
+# converted.
+
+# A new directory inside `directory` for one run, in `variable`: the
+# copies of the inputs go there, the program runs there, so that two
+# trees, runs or targets that share an output directory never see each
+# other's copies.
+function(wrights_work_directory directory variable)
+  string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
+  set(work "${directory}/.work-${name}")
+  file(REMOVE_RECURSE "${work}")
+  file(MAKE_DIRECTORY "${work}")
+  set(${variable} "${work}" PARENT_SCOPE)
+endfunction()
+
+# What the files are now, in `variable`: each one's size, time and
+# contents' hash, so that an edit saved within the same second, at the
+# same size, counts too.
+function(wrights_inputs_state variable)
+  set(state "")
+  foreach(path IN LISTS ARGN)
+    if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+      file(SIZE "${path}" size)
+      file(TIMESTAMP "${path}" time "%Y-%m-%dT%H:%M:%S" UTC)
+      file(SHA1 "${path}" hash)
+      string(APPEND state "${path} ${size} ${time} ${hash}\n")
+    else()
+      string(APPEND state "${path} missing\n")
+    endif()
+  endforeach()
+  set(${variable} "${state}" PARENT_SCOPE)
+endfunction()
+
+# The first of the files whose state changed between `before` and `after`
+# (both from wrights_inputs_state), in `variable`; empty when none did.
+function(wrights_changed_input before after variable)
+  set(changed "")
+  if(NOT before STREQUAL after)
+    string(REPLACE "\n" ";" before_lines "${before}")
+    string(REPLACE "\n" ";" after_lines "${after}")
+    foreach(line IN LISTS before_lines)
+      if(NOT line IN_LIST after_lines)
+        string(REGEX REPLACE " [^ ]+ [^ ]+ [^ ]+$| missing$" "" changed "${line}")
+        break()
+      endif()
+    endforeach()
+  endif()
+  set(${variable} "${changed}" PARENT_SCOPE)
+endfunction()
+
+# Moves each named file from `work` into `directory`, in order, each in
+# one step (a rename), so a build never sees half of one.  A file whose
+# bytes are already there is left as it was, with its time, so that
+# nothing that includes it is built again.
+function(wrights_put_in_place work directory)
+  foreach(name IN LISTS ARGN)
+    set(made "${work}/${name}")
+    set(target "${directory}/${name}")
+    set(same 1)
+    if(EXISTS "${target}" AND NOT IS_DIRECTORY "${target}")
+      execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${made}" "${target}" RESULT_VARIABLE same
+                      OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    if(NOT same EQUAL 0)
+      file(RENAME "${made}" "${target}")
+    endif()
+  endforeach()
+endfunction()
