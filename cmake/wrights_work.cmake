@@ -5,12 +5,28 @@
 # A new directory inside `directory` for one run, in `variable`: the
 # copies of the inputs go there, the program runs there, so that two
 # trees, runs or targets that share an output directory never see each
-# other's copies.
+# other's copies.  The run holds a lock in it until it ends, however it
+# ends; one that was killed left its directory unlocked, and the next run
+# removes it.  The directory is locked before it takes the name that runs
+# look for.
 function(wrights_work_directory directory variable)
+  file(GLOB earlier LIST_DIRECTORIES true "${directory}/.work-*")
+  foreach(old IN LISTS earlier)
+    file(LOCK "${old}" DIRECTORY GUARD FUNCTION TIMEOUT 0 RESULT_VARIABLE busy)
+    if(busy EQUAL 0)
+      file(LOCK "${old}" DIRECTORY RELEASE)
+      file(REMOVE_RECURSE "${old}")
+    endif()
+  endforeach()
   string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
   set(work "${directory}/.work-${name}")
-  file(REMOVE_RECURSE "${work}")
-  file(MAKE_DIRECTORY "${work}")
+  file(LOCK "${directory}/.new-work-${name}" DIRECTORY GUARD PROCESS)
+  # A system that renames no directory with an open file in it (Windows)
+  # works in it where it is.
+  file(RENAME "${directory}/.new-work-${name}" "${work}" RESULT renamed)
+  if(NOT renamed EQUAL 0)
+    set(work "${directory}/.new-work-${name}")
+  endif()
   set(${variable} "${work}" PARENT_SCOPE)
 endfunction()
 
