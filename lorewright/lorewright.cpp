@@ -45,7 +45,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -591,11 +590,19 @@ static OPENED output_open(OUTPUT &out, const char *name)
     type = unknown ? fs::file_type::not_found : type;
     // Binary, so every line ends in a single line feed on every platform.
     if (type == fs::file_type::character)
+    {
         out.file = fopen(name, "wb");
-    else if (type != fs::file_type::regular && type != fs::file_type::not_found)
+        if (!out.file && errno == ENOMEM)
+            throw std::bad_alloc();
+        if (!out.file)
+            return CANNOT_OPEN_IT;
+        setvbuf(out.file, nullptr, _IONBF, 0);
+        return OPENED_WHOLE;
+    }
+    if (type != fs::file_type::regular && type != fs::file_type::not_found)
         return NOT_REGULAR;
     fs::path target = name;
-    for (int hops = 0; !out.file && fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
     {
         const fs::path named = fs::read_symlink(target, unknown);
         if (unknown || hops == 40)
@@ -603,7 +610,7 @@ static OPENED output_open(OUTPUT &out, const char *name)
         target = named.is_absolute() ? named : target.parent_path() / named;
     }
     out.target = target.string();
-    if (!out.file && type == fs::file_type::regular)
+    if (type == fs::file_type::regular)
     {
         FILE *probe = fopen(out.target.c_str(), "ab");
         if (!probe && errno == ENOMEM)
@@ -633,8 +640,6 @@ static OPENED output_open(OUTPUT &out, const char *name)
         return CANNOT_OPEN_IT;
     }
     setvbuf(out.file, nullptr, _IONBF, 0);
-    if (out.temporary.empty())
-        return OPENED_WHOLE;
     // The target is read alongside; where that cannot be, the new bytes are
     // simply written.
     if (type == fs::file_type::regular)

@@ -1183,6 +1183,12 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
     runJobs(ARRAY_FILES, values, [&](size_t job) {
         ARRAYFILE &file = files[largestFirst[job]];
         file.failure = NO_MEMORY_TO_WRITE;   // until the writer tells otherwise
+        // A link from an array's name to a sheet would replace the art.
+        if (tileset_reads(file.filename))
+        {
+            file.failure = CANNOT_WRITE;
+            return;
+        }
         file.failure = file.tiles ? writeArray(file.filename, file.arrayname, BYTE_FORM, file.tiles, file.count)
                                   : writeArray(file.filename, file.arrayname, SHORT_FORM, file.colours, file.count);
         if (file.failure == NO_MEMORY_TO_WRITE)

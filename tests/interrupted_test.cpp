@@ -402,6 +402,15 @@ TEST_F(Streams, AnOutputNameThatIsNotAFile)
     EXPECT_EQ(view.out, "Unable to open view.png for writing: it is not a regular file.\n");
 #endif
 
+    // A link from an array's name to a sheet is refused: the art stays.
+    const std::string sheet = file("dungeon16.bmp");
+    fs::remove(dir / "master.pal.c");
+    fs::create_symlink("dungeon16.bmp", dir / "master.pal.c");
+    RUN toSheet = run(BUILT_SHEETWRIGHT);
+    EXPECT_EQ(toSheet.status, 1);
+    EXPECT_EQ(toSheet.out, "Failure to write to master.pal.c\n");
+    EXPECT_TRUE(file("dungeon16.bmp") == sheet) << "the sheet was written over";
+
     // Links to files elsewhere: the files are written, the links stay.
     for (const char *array : TILE_ARRAYS)
         fs::remove(dir / array);
