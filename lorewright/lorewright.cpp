@@ -27,7 +27,15 @@
 #endif
 #endif
 
+// On Windows, MoveFileEx replaces a file in one step; the rest of
+// windows.h, its INPUT above all, is kept out.
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#define NOUSER
+#define NOGDI
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>

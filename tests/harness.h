@@ -119,6 +119,14 @@ inline bool testingWindowsBuild()
     return false;
 }
 
+// Wine shows a Windows program no Unix link as a link: the program takes
+// it for the file it stands in place of, and replaces it.  Tests of what
+// a link at an output name leads to are left out against a Windows build.
+inline bool linksAreSeen()
+{
+    return !testingWindowsBuild();
+}
+
 // A fresh directory for one test, removed with everything in it afterwards.
 class TempDirTest : public ::testing::Test
 {

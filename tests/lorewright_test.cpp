@@ -833,8 +833,8 @@ TEST_F(Lorewright, ReportsAWriteThatFailsAndLeavesNothingHalfWritten)
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.what);
-        if (c.limited && testingWindowsBuild())
-            continue;   // the limit is the shell's, not Wine's
+        if ((c.limited && testingWindowsBuild()) || (!c.full.empty() && !linksAreSeen()))
+            continue;   // the limit is the shell's, and the links Unix's, not Wine's
         for (const char *output : {"lore.cpp", "lore.h"})
         {
             fs::remove(dir / output);
@@ -870,6 +870,8 @@ TEST_F(Lorewright, KeepsValidEntriesAroundMalformedLines)
 
 TEST_F(Lorewright, ReportsAnOutputInADirectoryThatDoesNotExist)
 {
+    if (!linksAreSeen())
+        GTEST_SKIP() << "a Windows program under Wine sees no link";
     put("lore.txt", "B::K - N\n");
     fs::create_symlink("missing/lore.cpp", dir / "lore.cpp");
     RUN run = this->run("./lorewright", "lore.txt");

@@ -445,7 +445,7 @@ TEST_F(Sheetwright, GoesOnPastAFileItCannotWrite)
     EXPECT_EQ(run.out, "Failure to write to master.pal.c\nFailure to write to mini16_16.c\n");
     for (const char *name : {"dungeon16_16.c", "minif16_16.c", "alphabet_heavy_8.c", "sprite16_16.c", "sprite.pal.c"})
         EXPECT_TRUE(has(name)) << name;
-    EXPECT_TRUE(fs::is_symlink(dir / "mini16_16.c")) << "a device behind a link is written, and stays a link";
+    EXPECT_TRUE(fs::is_symlink(dir / "mini16_16.c")) << "a link to a device stays a link";
 }
 
 // A disk that fills up: each array that does not fit is told, and the
@@ -482,6 +482,8 @@ TEST_F(Sheetwright, LeavesNoArrayHalfWrittenOnAFullDisk)
 
 TEST_F(Sheetwright, ReportsAnOutputInADirectoryThatDoesNotExist)
 {
+    if (!linksAreSeen())
+        GTEST_SKIP() << "a Windows program under Wine sees no link";
     writeImages();
     fs::create_symlink("missing/master.pal.c", dir / "master.pal.c");
     RUN run = convert();
