@@ -6,8 +6,8 @@
 # form that editors and CI jump to; then moves the two outputs into <dir>,
 # each whole, an unchanged one left as it was.  A source saved while it
 # was converted is converted again.  A non-zero exit status fails the
-# step; so does any report when STRICT, which otherwise is shown as a
-# warning.
+# step, and so does any report when STRICT, which otherwise is shown as a
+# warning; a failed step leaves <dir> as it was.
 cmake_minimum_required(VERSION 3.21)
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_work.cmake")
@@ -53,17 +53,18 @@ endforeach()
 if(NOT before STREQUAL after)
   message(FATAL_ERROR "lorewright: ${SOURCE} changed while it was converted; build again.")
 endif()
+# The reported lines stand at the start of their lines in the log.
+if(report)
+  string(REGEX REPLACE "\n$" "" report "${report}")
+  message(NOTICE "${report}")
+  if(STRICT)
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "lorewright found malformed lines in ${SOURCE} (STRICT)")
+  endif()
+endif()
 # The source first, as lorewright puts its own outputs in place.
 wrights_put_in_place("${work}" "${DIRECTORY}" encyclopedia.cpp encyclopedia.h)
 file(REMOVE_RECURSE "${work}")
-if(NOT report)
-  return()
+if(report)
+  message(WARNING "lorewright found malformed lines in ${SOURCE}")
 endif()
-
-# The reported lines stand at the start of their lines in the log.
-string(REGEX REPLACE "\n$" "" report "${report}")
-message(NOTICE "${report}")
-if(STRICT)
-  message(FATAL_ERROR "lorewright found malformed lines in ${SOURCE} (STRICT)")
-endif()
-message(WARNING "lorewright found malformed lines in ${SOURCE}")

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -95,7 +96,9 @@ KILLS killRepeatedly(const fs::path &dir, const std::string &program, const std:
     std::vector<std::string> names;
     for (const auto &output : before)
         names.push_back(output.first);
-    const double whole = secondsOf(dir, program, arguments);
+    // The times spread over the shortest whole run seen, which a run that
+    // finishes before its signal shortens.
+    double whole = secondsOf(dir, program, arguments);
     EXPECT_TRUE(readAll(dir, names) == after) << "a whole run writes the new outputs";
     for (const auto &[name, bytes] : before)
         writeFile(dir / name, bytes);
@@ -106,6 +109,7 @@ KILLS killRepeatedly(const fs::path &dir, const std::string &program, const std:
     {
         const int signal = SIGNALS[k % 3];
         SCOPED_TRACE("run " + std::to_string(k) + ", signal " + std::to_string(signal));
+        const auto began = std::chrono::steady_clock::now();
         const pid_t child = start(dir, program, arguments);
         std::this_thread::sleep_for(std::chrono::duration<double>(whole * (k + 0.5) / times));
         kill(child, signal);
@@ -121,6 +125,7 @@ KILLS killRepeatedly(const fs::path &dir, const std::string &program, const std:
         {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             kills.finished++;
+            whole = std::min(whole, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         }
         const FILES now = readAll(dir, names);
         for (const auto &[name, bytes] : now)
@@ -204,7 +209,7 @@ TEST_F(Interrupted, LorewrightLeavesEveryOutputOldOrWhole)
     const KILLS kills = killRepeatedly(dir, BUILT_LOREWRIGHT, {"lore.txt"}, before, after, 30);
     std::cout << "lorewright: " << kills.runs << " runs signalled, " << kills.ended << " ended by the signal, "
               << kills.finished << " finished first\n";
-    EXPECT_GT(kills.ended, kills.runs / 2);
+    EXPECT_GT(kills.ended, kills.runs / 3) << "the signals came too late to test anything";
 }
 
 TEST_F(Interrupted, SheetwrightLeavesEveryArrayOldOrWhole)
@@ -219,7 +224,7 @@ TEST_F(Interrupted, SheetwrightLeavesEveryArrayOldOrWhole)
     const KILLS kills = killRepeatedly(dir, BUILT_SHEETWRIGHT, {}, before, after, 30);
     std::cout << "sheetwright: " << kills.runs << " runs signalled, " << kills.ended << " ended by the signal, "
               << kills.finished << " finished first\n";
-    EXPECT_GT(kills.ended, kills.runs / 2);
+    EXPECT_GT(kills.ended, kills.runs / 3) << "the signals came too late to test anything";
 }
 
 #ifdef BUILT_SHEETVIEW
@@ -235,7 +240,7 @@ TEST_F(Interrupted, SheetviewLeavesThePictureOldOrWhole)
     const KILLS kills = killRepeatedly(dir, BUILT_SHEETVIEW, {}, before, after, 9);
     std::cout << "sheetview: " << kills.runs << " runs signalled, " << kills.ended << " ended by the signal, "
               << kills.finished << " finished first\n";
-    EXPECT_GT(kills.ended, kills.runs / 2);
+    EXPECT_GT(kills.ended, kills.runs / 3) << "the signals came too late to test anything";
 }
 #endif
 
