@@ -1183,8 +1183,11 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
     runJobs(ARRAY_FILES, values, [&](size_t job) {
         ARRAYFILE &file = files[largestFirst[job]];
         file.failure = NO_MEMORY_TO_WRITE;   // until the writer tells otherwise
-        // A link from an array's name to a sheet would replace the art.
-        if (tileset_reads(file.filename))
+        // A link from an array's name to a sheet would replace the art (a
+        // name of its own is replaced, not written through).
+        std::error_code unknown;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file.filename, unknown)) &&
+            tileset_reads(file.filename))
         {
             file.failure = CANNOT_WRITE;
             return;
