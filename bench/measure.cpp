@@ -50,7 +50,9 @@ static bool runOnce(char **argv, RUN &run)
     run.user = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6;
     run.system = usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
     run.peak = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    // MEASURE_STATUS names another status that a run ends with on purpose.
+    const char *expected = getenv("MEASURE_STATUS");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != (expected ? atoi(expected) : 0))
     {
         fprintf(stderr, "measure: %s failed\n", argv[0]);
         return false;
