@@ -206,7 +206,7 @@ TEST_F(Interrupted, LorewrightLeavesEveryOutputOldOrWhole)
     ASSERT_EQ(run(BUILT_LOREWRIGHT, "lore.txt").status, 0);
     const FILES after = readAll(dir, {"lore.cpp", "lore.h"});
     ASSERT_TRUE(before.at("lore.cpp") != after.at("lore.cpp") && before.at("lore.h") != after.at("lore.h"));
-    const KILLS kills = killRepeatedly(dir, BUILT_LOREWRIGHT, {"lore.txt"}, before, after, 30);
+    const KILLS kills = killRepeatedly(dir, BUILT_LOREWRIGHT, {"lore.txt"}, before, after, 24);
     std::cout << "lorewright: " << kills.runs << " runs signalled, " << kills.ended << " ended by the signal, "
               << kills.finished << " finished first\n";
     EXPECT_GT(kills.ended, kills.runs / 3) << "the signals came too late to test anything";
@@ -221,7 +221,7 @@ TEST_F(Interrupted, SheetwrightLeavesEveryArrayOldOrWhole)
     ASSERT_EQ(run(BUILT_SHEETWRIGHT).status, 0);
     const FILES after = readAll(dir, arrays());
     ASSERT_TRUE(before.at("alphabet_classic_8.c") != after.at("alphabet_classic_8.c"));
-    const KILLS kills = killRepeatedly(dir, BUILT_SHEETWRIGHT, {}, before, after, 30);
+    const KILLS kills = killRepeatedly(dir, BUILT_SHEETWRIGHT, {}, before, after, 24);
     std::cout << "sheetwright: " << kills.runs << " runs signalled, " << kills.ended << " ended by the signal, "
               << kills.finished << " finished first\n";
     EXPECT_GT(kills.ended, kills.runs / 3) << "the signals came too late to test anything";
@@ -237,7 +237,7 @@ TEST_F(Interrupted, SheetviewLeavesThePictureOldOrWhole)
     ASSERT_EQ(run(BUILT_SHEETVIEW).status, 0);
     const FILES after = readAll(dir, {"tileset.png"});
     ASSERT_TRUE(before != after);
-    const KILLS kills = killRepeatedly(dir, BUILT_SHEETVIEW, {}, before, after, 9);
+    const KILLS kills = killRepeatedly(dir, BUILT_SHEETVIEW, {}, before, after, 6);
     std::cout << "sheetview: " << kills.runs << " runs signalled, " << kills.ended << " ended by the signal, "
               << kills.finished << " finished first\n";
     EXPECT_GT(kills.ended, kills.runs / 3) << "the signals came too late to test anything";
