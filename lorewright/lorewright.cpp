@@ -583,19 +583,36 @@ enum OPENED
     NOT_REGULAR
 };
 
+// What stands at a name, through links: one that cannot be looked at
+// counts as missing (its open is then refused).
+static std::filesystem::file_type typeAt(const char *name)
+{
+    std::error_code unknown;
+    const std::filesystem::file_type type = std::filesystem::status(name, unknown).type();
+    return unknown ? std::filesystem::file_type::not_found : type;
+}
+
 // A directory, FIFO or socket at the name, directly or through a link, is
-// no place for an output; a character device (/dev/null, /dev/full)
-// cannot be replaced, and is written directly.  A link stays a link: the
-// file it names is replaced, or made.  A file that cannot be written to
-// is not replaced either.
+// no place for an output.
+static bool isNoPlaceForOutput(const char *name)
+{
+    namespace fs = std::filesystem;
+    const fs::file_type type = typeAt(name);
+    return type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::character;
+}
+
+// A character device (/dev/null, /dev/full) cannot be replaced, and is
+// written directly.  A link stays a link: the file it names is replaced,
+// or made.  A file that cannot be written to is not replaced either.
 static OPENED output_open(OUTPUT &out, const char *name)
 {
     namespace fs = std::filesystem;
     out = OUTPUT();
     out.buffer = new char[OUTPUT_BUFFER];   // the buffer is ours
+    if (isNoPlaceForOutput(name))
+        return NOT_REGULAR;
     std::error_code unknown;
-    fs::file_type type = fs::status(name, unknown).type();
-    type = unknown ? fs::file_type::not_found : type;
+    const fs::file_type type = typeAt(name);
     // Binary, so every line ends in a single line feed on every platform.
     if (type == fs::file_type::character)
     {
@@ -607,8 +624,6 @@ static OPENED output_open(OUTPUT &out, const char *name)
         setvbuf(out.file, nullptr, _IONBF, 0);
         return OPENED_WHOLE;
     }
-    if (type != fs::file_type::regular && type != fs::file_type::not_found)
-        return NOT_REGULAR;
     fs::path target = name;
     for (int hops = 0; fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
     {
@@ -1661,8 +1676,13 @@ int main(int argc, char **argv)
         headername = derivedName(inputname, ".h");
         sourcename = derivedName(inputname, ".cpp");
 
-        // The input is read whole first, so a read error leaves the outputs
-        // untouched.
+        // A name that no output can take is refused before anything is read.
+        for (const std::string *output : {&sourcename, &headername})
+            if (isNoPlaceForOutput(output->c_str()))
+            {
+                fprintf(stderr, NOT_A_FILE, output->c_str());
+                return output == &sourcename ? -2 : -3;
+            }
         INPUT in;
         if (!input_open(in, inputname))
         {
