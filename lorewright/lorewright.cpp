@@ -594,10 +594,9 @@ static std::filesystem::file_type typeAt(const char *name)
 
 // A directory, FIFO or socket at the name, directly or through a link, is
 // no place for an output.
-static bool isNoPlaceForOutput(const char *name)
+static bool isNoPlaceForOutput(std::filesystem::file_type type)
 {
     namespace fs = std::filesystem;
-    const fs::file_type type = typeAt(name);
     return type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::character;
 }
 
@@ -609,10 +608,10 @@ static OPENED output_open(OUTPUT &out, const char *name)
     namespace fs = std::filesystem;
     out = OUTPUT();
     out.buffer = new char[OUTPUT_BUFFER];   // the buffer is ours
-    if (isNoPlaceForOutput(name))
+    const fs::file_type type = typeAt(name);
+    if (isNoPlaceForOutput(type))
         return NOT_REGULAR;
     std::error_code unknown;
-    const fs::file_type type = typeAt(name);
     // Binary, so every line ends in a single line feed on every platform.
     if (type == fs::file_type::character)
     {
@@ -1678,7 +1677,7 @@ int main(int argc, char **argv)
 
         // A name that no output can take is refused before anything is read.
         for (const std::string *output : {&sourcename, &headername})
-            if (isNoPlaceForOutput(output->c_str()))
+            if (isNoPlaceForOutput(typeAt(output->c_str())))
             {
                 fprintf(stderr, NOT_A_FILE, output->c_str());
                 return output == &sourcename ? -2 : -3;

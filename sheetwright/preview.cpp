@@ -524,8 +524,6 @@ static bool writeRows(png_structp png, png_infop info, REPLACEMENT &replacement,
 
 const char NO_MEMORY_TO_DRAW[] = "Not enough memory to draw %s.\n";
 
-static const char NOT_A_REGULAR_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
-
 // The picture as a PNG file; null once it is written whole and in place,
 // else the picture that was there stays, and the message says why.
 static const char *writePicture(CANVAS &canvas, const INKS &inks, const TILESET &set, const PREVIEWLAYOUT &layout,
@@ -535,7 +533,7 @@ static const char *writePicture(CANVAS &canvas, const INKS &inks, const TILESET 
     const REPLACE_OPENED opened = replace_open(replacement, filename);
     if (opened != REPLACE_OPEN)
         return opened == REPLACE_NO_MEMORY ? NO_MEMORY_TO_DRAW
-               : opened == REPLACE_NOT_REGULAR ? NOT_A_REGULAR_FILE
+               : opened == REPLACE_NOT_REGULAR ? REPLACE_NOT_A_FILE
                                                : CANNOT_WRITE;
     bool outofmemory = false;
     png_structp png =
@@ -544,10 +542,7 @@ static const char *writePicture(CANVAS &canvas, const INKS &inks, const TILESET 
     outofmemory = outofmemory || !info;   // no memory even for libpng's own state
     bool written = info && writeRows(png, info, replacement, canvas, inks, set, layout);
     png_destroy_write_struct(&png, &info);
-    if (!written)
-        replace_discard(replacement);
-    else
-        written = replace_close(replacement) && replace_commit(replacement);
+    written = written && replace_close(replacement) && replace_commit(replacement);   // else it gives itself up
     return written ? nullptr : outofmemory ? NO_MEMORY_TO_DRAW : CANNOT_WRITE;
 }
 

@@ -249,10 +249,16 @@ static fs::file_type typeAt(const char *name)
     return unknown ? fs::file_type::not_found : type;
 }
 
+const char REPLACE_NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
+
+static bool canTake(fs::file_type type)
+{
+    return type == fs::file_type::regular || type == fs::file_type::not_found || type == fs::file_type::character;
+}
+
 bool replace_canTake(const char *name)
 {
-    const fs::file_type type = typeAt(name);
-    return type == fs::file_type::regular || type == fs::file_type::not_found || type == fs::file_type::character;
+    return canTake(typeAt(name));
 }
 
 REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
@@ -262,10 +268,10 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     out.failed = false;
     out.unchanged = false;
     out.target = name;
-    if (!replace_canTake(name))
+    const fs::file_type type = typeAt(name);
+    if (!canTake(type))
         return REPLACE_NOT_REGULAR;
     std::error_code unknown;
-    const fs::file_type type = typeAt(name);
     if (type == fs::file_type::character)
     {
         out.file = fopen(name, "wb");

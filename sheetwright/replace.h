@@ -41,8 +41,9 @@ enum REPLACE_OPENED
 };
 
 // False for a name that no output can take: a directory, a FIFO or a
-// socket, directly or through a link.
+// socket, directly or through a link.  REPLACE_NOT_A_FILE tells it.
 bool replace_canTake(const char *name);
+extern const char REPLACE_NOT_A_FILE[];   // "Unable to open %s for writing: it is not a regular file.\n"
 // Binary, so every line ends in a single line feed on every platform.  A
 // character device (/dev/null, /dev/full) cannot be replaced, and is
 // written directly.

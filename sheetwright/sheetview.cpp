@@ -14,7 +14,6 @@
 
 static const char USAGE[] = "Usage: sheetview [PICTURE.png]\n";
 static const char IS_A_SHEET[] = "Unable to write %s: it is one of the sheets.\n";
-static const char NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
 
 // A picture's name ends in .png, in any case: anything else is more likely
 // a sheet or a note typed by mistake than a picture wanted.
@@ -51,7 +50,7 @@ int main(int argc, char **argv)
     }
     if (isSheet || !replace_canTake(picture))
     {
-        printf(isSheet ? IS_A_SHEET : NOT_A_FILE, picture);
+        printf(isSheet ? IS_A_SHEET : REPLACE_NOT_A_FILE, picture);
         replace_messagesTold(stdout, stderr);
         return 1;
     }
