@@ -1557,6 +1557,22 @@ void BOOK::save(OUTPUT &source, OUTPUT &header) const
     output_pieces(source, ",\n    ", count, ",\n    glb_encyclopedia_book_", name, "_entrylist\n};\n\n");
 }
 
+// With --namespace, both outputs' declarations and tables stand inside
+// it, so that one program can hold two encyclopedias.
+static const char *glb_namespace = nullptr;
+
+static void openNamespace(OUTPUT &out)
+{
+    if (glb_namespace)
+        output_pieces(out, "namespace ", glb_namespace, "\n{\n\n");
+}
+
+static void closeNamespace(OUTPUT &out)
+{
+    if (glb_namespace)
+        output_pieces(out, "\n} // namespace ", glb_namespace, "\n");
+}
+
 // Every book, then the table of all books; nothing at all without books.
 static void writeTables(OUTPUT &source, OUTPUT &header)
 {
@@ -1569,8 +1585,11 @@ static void writeTables(OUTPUT &source, OUTPUT &header)
     if (count == 0)
         return;
 
-    output_pieces(header, "#define NUM_ENCYCLOPEDIA_BOOKS ", count,
-                  "\nextern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n");
+    // A macro cannot stand in a namespace, and two of one name would
+    // clash where two headers are included.
+    output_pieces(header, glb_namespace ? "const int NUM_ENCYCLOPEDIA_BOOKS = " : "#define NUM_ENCYCLOPEDIA_BOOKS ",
+                  count, glb_namespace ? ";\n" : "\n",
+                  "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n");
 
     output_text(source, "const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS] =\n{\n");
     for (BOOK *book = glb_booklist; book; book = book->next)
@@ -1593,6 +1612,7 @@ static const char IS_THE_INPUT[] = "Unable to open %s for writing: it is the inp
 static const char CANNOT_WRITE[] = "Unable to write %s.\n";
 static const char NO_MEMORY[] = "Not enough memory to compile %s.\n";
 static const char NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
+static const char NOT_A_NAMESPACE[] = "The namespace %s is not a C++ identifier.\n";
 static const char CANNOT_TELL[] = "Unable to write the messages to standard error.\n";
 
 // The argument with the suffix in place of its extension.  Only a "." in
@@ -1611,6 +1631,24 @@ static std::string derivedName(const char *path, const char *suffix)
     if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
         name.erase(dot);
     return name + suffix;
+}
+
+// The options after the input's name, --source NAME and --namespace NAME,
+// in any order; anything else is ignored.  False, after saying so, for a
+// namespace that would not compile.
+static bool readOptions(int argc, char **argv)
+{
+    for (int i = 2; i + 1 < argc; i++)
+        if (strcmp(argv[i], "--source") == 0)
+            glb_sourcename = argv[++i];
+        else if (strcmp(argv[i], "--namespace") == 0)
+            glb_namespace = argv[++i];
+    if (glb_namespace && !isIdentifier(glb_namespace))
+    {
+        fprintf(stderr, NOT_A_NAMESPACE, glb_namespace);
+        return false;
+    }
+    return true;
 }
 
 // True when `output` names the input file itself, through any spelling of
@@ -1664,14 +1702,14 @@ int main(int argc, char **argv)
         return -1;
     }
     const char *inputname = argv[1];
-    if (argc > 3 && strcmp(argv[2], "--source") == 0)
-        glb_sourcename = argv[3];
     std::string headername, sourcename;
     OUTPUT source = {}, header = {};
     int status = 0;
     // A refused allocation, anywhere in the run, ends it here.
     try
     {
+        if (!readOptions(argc, argv))
+            return -1;
         headername = derivedName(inputname, ".h");
         sourcename = derivedName(inputname, ".cpp");
 
@@ -1714,10 +1752,14 @@ int main(int argc, char **argv)
         writeBanner(header, headername.c_str(), argv[0]);
         writeBanner(source, sourcename.c_str(), argv[0]);
         output_text(source, SOURCE_INCLUDES);
+        openNamespace(header);
+        openNamespace(source);
         output_text(header, HEADER_DECLARATIONS);
 
         parseEncyclopedia(in);
         writeTables(source, header);
+        closeNamespace(header);
+        closeNamespace(source);
         if (!input_unchanged(inputname))
         {
             output_discard(header);

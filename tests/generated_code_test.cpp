@@ -74,6 +74,35 @@ TEST_F(GeneratedCode, CompilesTheExampleWithEitherLineEnd)
     EXPECT_EQ(walk(withCRLF(example), keys), printed);
 }
 
+// Two encyclopedias of the same books and keys, each in its own
+// namespace, live in one program, and each holds its own text.
+TEST_F(GeneratedCode, KeepsTwoNamespacedEncyclopediasApartInOneProgram)
+{
+    const std::string lorewright = programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT);
+    put("glbdef.h", "enum { HERB_MINT = 7 };\n");
+    for (const char *name : {"game", "editor"})
+    {
+        fs::create_directory(dir / name);
+        put(std::string(name) + "/encyclopedia.txt", "HERB::MINT - Marsh mint\n    Written for the " +
+                                                         std::string(name) + ".\n");
+        RUN generated = run(lorewright, std::string(name) + "/encyclopedia.txt --namespace " + name);
+        EXPECT_EQ(generated.status, 0) << generated.err;
+    }
+    put("main.cpp", "#include <cstdio>\n"
+                    "#include \"game/encyclopedia.h\"\n"
+                    "#include \"editor/encyclopedia.h\"\n"
+                    "int main()\n"
+                    "{\n"
+                    "    std::printf(\"%d %s|%d %s\\n\", game::NUM_ENCYCLOPEDIA_BOOKS,\n"
+                    "                game::glb_encyclopedia[0]->entries[0]->lines[0], editor::NUM_ENCYCLOPEDIA_BOOKS,\n"
+                    "                editor::glb_encyclopedia[0]->entries[0]->lines[0]);\n"
+                    "}\n");
+    RUN built = run(CXX_COMPILER, "-std=c++17 -Wall -Werror -I. -o two main.cpp game/encyclopedia.cpp "
+                                  "editor/encyclopedia.cpp");
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(run("./two").out, "1 Written for the game.|1 Written for the editor.\n");
+}
+
 // Trigraphs are read as other characters in C++11 and C++14 (and warned
 // of in C++17), and an empty array is refused by pedantic compilers: the
 // literals and the arrays must mean the same in every standard.

@@ -649,6 +649,40 @@ TEST_F(Lorewright, WritesOnlyTheOpeningsWithoutBooks)
     }
 }
 
+// With --namespace, everything after the banners and the includes stands
+// inside the namespace, and the book count is a constant of it.
+TEST_F(Lorewright, EnclosesBothOutputsInTheNamespaceItIsGiven)
+{
+    put("notes.txt", "B::K - N\n    Text.\n");
+    RUN run = this->run("./lorewright", "notes.txt --namespace bestiary --source notes.txt");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(file("notes.h"), banner("notes.h") + "namespace bestiary\n{\n\n" + HEADER_DECLARATIONS +
+                                   "const int NUM_ENCYCLOPEDIA_BOOKS = 1;\n"
+                                   "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n"
+                                   "\n} // namespace bestiary\n");
+    const std::string source = file("notes.cpp");
+    EXPECT_EQ(source.rfind(banner("notes.cpp") + SOURCE_INCLUDES + "namespace bestiary\n{\n\n"
+                           "const char *glb_encyclopedia_entry_B_K_lines[] =\n", 0), 0u) << source;
+    const std::string ending = "    &glb_encyclopedia_book_B\n};\n\n} // namespace bestiary\n";
+    EXPECT_EQ(source.substr(source.size() - ending.size()), ending);
+
+    put("empty.txt", "");
+    EXPECT_EQ(this->run("./lorewright", "empty.txt --namespace bestiary").status, 0);
+    EXPECT_EQ(file("empty.h"), banner("empty.h") + "namespace bestiary\n{\n\n" + HEADER_DECLARATIONS +
+                                   "\n} // namespace bestiary\n");
+
+    // A name that would not compile is refused before anything is written.
+    for (const char *name : {"9lives", "two words", "a-b", ""})
+    {
+        SCOPED_TRACE(name);
+        run = this->run("./lorewright", "fresh.txt --namespace '" + std::string(name) + "'");
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.err, "The namespace " + std::string(name) + " is not a C++ identifier.\n");
+        EXPECT_FALSE(has("fresh.h"));
+    }
+}
+
 struct NameCase
 {
     std::string argument;
