@@ -1,5 +1,6 @@
 # Build step of lorewright_add_encyclopedia:
-#   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> -DDIRECTORY=<dir> -DSTRICT=ON|OFF -P lorewright_run.cmake
+#   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> -DDIRECTORY=<dir> [-DNAMESPACE=<name>]
+#         -DSTRICT=ON|OFF -P lorewright_run.cmake
 # Runs lorewright on a copy of the source named encyclopedia.txt, in a
 # directory of this run's own inside <dir>, with --source <encyclopedia>,
 # so that it reports each problem as "<encyclopedia>:<line>: ...", the
@@ -7,10 +8,13 @@
 # each whole, an unchanged one left as it was.  A source saved while it
 # was converted is converted again.  A non-zero exit status fails the
 # step, and so does any report when STRICT, which otherwise is shown as a
-# warning; a failed step leaves <dir> as it was.
+# warning; a failed step leaves <dir> as it was.  A file of <dir> that
+# this step did not write is never written over.
 cmake_minimum_required(VERSION 3.21)
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_work.cmake")
+set(outputs encyclopedia.cpp encyclopedia.h)   # the source first, as lorewright puts its own in place
+wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d encyclopedia.d ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # The source is a dependency that may go missing without stopping the
 # build tool: then this step runs, and lorewright tells it.
@@ -31,12 +35,17 @@ else()
   set(ENV{PATH} "${program_directory}:$ENV{PATH}")
 endif()
 
+set(namespace "")
+if(NAMESPACE)
+  set(namespace --namespace "${NAMESPACE}")
+endif()
+
 foreach(attempt 1 2 3)
   wrights_inputs_state(before "${SOURCE}")
   wrights_work_directory("${DIRECTORY}" work)
   configure_file("${SOURCE}" "${work}/encyclopedia.txt" COPYONLY)
   execute_process(
-    COMMAND "${program_name}" encyclopedia.txt --source "${SOURCE}"
+    COMMAND "${program_name}" encyclopedia.txt --source "${SOURCE}" ${namespace}
     WORKING_DIRECTORY "${work}"
     RESULT_VARIABLE status
     ERROR_VARIABLE report)
@@ -62,8 +71,9 @@ if(report)
     message(FATAL_ERROR "lorewright found malformed lines in ${SOURCE} (STRICT)")
   endif()
 endif()
-# The source first, as lorewright puts its own outputs in place.
-wrights_put_in_place("${work}" "${DIRECTORY}" encyclopedia.cpp encyclopedia.h)
+wrights_list_written("${DIRECTORY}" encyclopedia.d ${outputs})
+wrights_put_in_place("${work}" "${DIRECTORY}" ${outputs})
+wrights_settle_written("${DIRECTORY}" encyclopedia.d ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(report)
   message(WARNING "lorewright found malformed lines in ${SOURCE}")

@@ -30,4 +30,10 @@ if(WRIGHTS_DPKG)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "${png_package}")
   endif()
 endif()
+# The source package is the checkout as a user clones it: no build tree
+# (build*/, or the files of one), no version control.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME wrights-${PROJECT_VERSION}-source)
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build[^/]*/" "/_CPack_Packages/" "/CMakeFiles/"
+    "/CMakeCache\\.txt$" "\\.work-" "~$")
 include(CPack)

@@ -1,6 +1,6 @@
 # Build step of sheetwright_add_tileset:
-#   cmake -DSHEETWRIGHT=<program> [-DSHEETVIEW=<program>] -DIMAGES=<dir> -DDIRECTORY=<dir> -DHEADER=<name>
-#         -DSTRICT=ON|OFF -P sheetwright_run.cmake
+#   cmake -DSHEETWRIGHT=<program> [-DSHEETVIEW=<program>] -DIMAGES=<dir> [-DSHOWN_IMAGES=<dir as shown>]
+#         -DDIRECTORY=<dir> -DHEADER=<name> [-DNAMESPACE=<name>] -DSTRICT=ON|OFF -P sheetwright_run.cmake
 # Copies the nine sheets into a directory of this run's own inside <dir>,
 # runs sheetwright there, writes <name> there, a header that declares the
 # eleven arrays, and with SHEETVIEW draws tileset.png; then moves all of
@@ -9,7 +9,10 @@
 # leaving <dir> as it was, when sheetwright says it did not write all
 # eleven arrays (or one of them is not whole), and, when STRICT, on any
 # message at all.  Every colour lost to a palette is shown with the
-# sheet's source path.
+# sheet's path as the log shows it.  With NAMESPACE, <name> and a small
+# source per array, which compiles the array under the name <namespace>_
+# followed by its own, stand in <dir>/<namespace>.  A file of <dir> that
+# this step did not write is never written over.
 cmake_minimum_required(VERSION 3.21)
 include("${CMAKE_CURRENT_LIST_DIR}/sheetwright_files.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")
@@ -21,6 +24,26 @@ if(real_directory STREQUAL real_images)
   message(FATAL_ERROR "sheetwright_add_tileset: OUTPUT_DIRECTORY ${DIRECTORY} is the images directory; "
                       "the sheets would be overwritten. Choose another.")
 endif()
+if(NOT SHOWN_IMAGES)
+  set(SHOWN_IMAGES "${IMAGES}")
+endif()
+# What this run puts in place, in order, when it is whole: the arrays,
+# the header (with NAMESPACE, the renaming sources too), then what
+# sheetview drew.
+set(prefix "")
+set(headers "${HEADER}")
+set(renamers "")
+if(NAMESPACE)
+  set(prefix "${NAMESPACE}_")
+  set(headers "${NAMESPACE}/${HEADER}")
+  set(renamers ${WRIGHTS_TILE_ARRAYS})
+  list(TRANSFORM renamers PREPEND "${NAMESPACE}/")
+endif()
+set(outputs ${WRIGHTS_TILE_ARRAYS} ${headers} ${renamers})
+if(SHEETVIEW)
+  list(APPEND outputs tileset-lost.txt tileset.png)
+endif()
+wrights_check_written(sheetwright_add_tileset "${DIRECTORY}" tileset.d tileset.d ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # Each sheet in the one form sheetwright will take, NAME.bmp or else
 # NAME.png; one of neither form sheetwright reports missing.
@@ -48,9 +71,7 @@ endif()
 # put in another form changes: a missing one runs the step again, and
 # sheetwright tells it.
 wrights_write_depfile("${DIRECTORY}/tileset.d" "${DIRECTORY}/master.pal.c" "${IMAGES}" ${read})
-# What this run puts in place, in order, when it is whole.
-set(outputs ${WRIGHTS_TILE_ARRAYS} "${HEADER}")
-foreach(name IN LISTS outputs ITEMS tileset.png)
+foreach(name IN LISTS outputs)
   if(IS_DIRECTORY "${DIRECTORY}/${name}")
     message(FATAL_ERROR "sheetwright: Unable to open ${DIRECTORY}/${name} for writing: it is not a regular file.")
   endif()
@@ -143,21 +164,19 @@ if(SHEETVIEW)
       set(count 0)
       continue()
     endif()
-    string(APPEND report "${IMAGES}/${line}\n")
+    string(APPEND report "${SHOWN_IMAGES}/${line}\n")
     math(EXPR count "${count} + 1")
     if(count LESS_EQUAL 10)
-      string(APPEND shown "${IMAGES}/${line}\n")
+      string(APPEND shown "${SHOWN_IMAGES}/${line}\n")
     endif()
   endforeach()
+  # Written when empty too: an output the step declares and leaves out
+  # would run it again in every build.
+  file(WRITE "${work}/tileset-lost.txt" "${report}")
   if(report)
-    file(WRITE "${work}/tileset-lost.txt" "${report}")
-    list(APPEND outputs tileset-lost.txt)
     string(REGEX REPLACE "\n$" "" shown "${shown}")
     message(NOTICE "${shown}")
-  else()
-    file(REMOVE "${DIRECTORY}/tileset-lost.txt")
   endif()
-  list(APPEND outputs tileset.png)
 endif()
 if(messages AND STRICT)
   file(REMOVE_RECURSE "${work}")
@@ -166,20 +185,34 @@ endif()
 
 # Each array file opens with its declaration, "const T NAME[COUNT] = {",
 # so the header declares exactly what was written, counts included.
-string(MAKE_C_IDENTIFIER "WRIGHTS_${HEADER}" guard)
+string(MAKE_C_IDENTIFIER "WRIGHTS_${prefix}${HEADER}" guard)
 string(TOUPPER "${guard}" guard)
 set(declarations "")
+if(NAMESPACE)
+  file(MAKE_DIRECTORY "${work}/${NAMESPACE}")
+endif()
 foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
   file(STRINGS "${work}/${array}" head LIMIT_COUNT 1)
   if(NOT head MATCHES "^const (unsigned char|unsigned short) ([A-Za-z0-9_]+)\\[([0-9]+)\\] = {$")
     file(REMOVE_RECURSE "${work}")
     message(FATAL_ERROR "sheetwright: ${DIRECTORY}/${array} does not begin with an array declaration")
   endif()
-  string(APPEND declarations "extern const ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}[${CMAKE_MATCH_3}];\n")
+  string(APPEND declarations "extern const ${CMAKE_MATCH_1} ${prefix}${CMAKE_MATCH_2}[${CMAKE_MATCH_3}];\n")
+  if(NAMESPACE)
+    file(WRITE "${work}/${NAMESPACE}/${array}"
+      "/* ${array} of the tile set ${NAMESPACE}, its array named ${prefix}${CMAKE_MATCH_2}.\n"
+      "   Generated by the build: do not edit. */\n"
+      "#define ${CMAKE_MATCH_2} ${prefix}${CMAKE_MATCH_2}\n"
+      "#include \"../${array}\"\n")
+  endif()
 endforeach()
-file(WRITE "${work}/${HEADER}"
-  "// The tile sets and palettes that sheetwright wrote beside this header.\n"
-  "// Generated by the build: do not edit.\n"
+set(described "The tile sets and palettes that sheetwright wrote beside this header.")
+if(NAMESPACE)
+  set(described "The tile set ${NAMESPACE}: the arrays that sheetwright wrote, each named ${prefix}NAME.")
+endif()
+file(WRITE "${work}/${headers}"
+  "/* ${described}\n"
+  "   Generated by the build: do not edit. */\n"
   "#ifndef ${guard}\n"
   "#define ${guard}\n"
   "\n"
@@ -197,7 +230,12 @@ file(WRITE "${work}/${HEADER}"
 
 # The arrays, the header, then what sheetview drew: each whole, and one
 # whose bytes are already there left as it was.
+if(NAMESPACE)
+  file(MAKE_DIRECTORY "${DIRECTORY}/${NAMESPACE}")
+endif()
+wrights_list_written("${DIRECTORY}" tileset.d ${outputs})
 wrights_put_in_place("${work}" "${DIRECTORY}" ${outputs})
+wrights_settle_written("${DIRECTORY}" tileset.d ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(messages)
   message(WARNING "sheetwright reported problems with ${IMAGES}:\n${messages}")

@@ -1,20 +1,25 @@
 # The two build steps a game uses:
 #
-#   lorewright_add_encyclopedia(<target> <source> [OUTPUT_DIRECTORY <dir>]
-#                               [SCOPE PUBLIC|PRIVATE|INTERFACE] [OUTPUT_VARIABLE <var>] [STRICT])
-#   sheetwright_add_tileset(<target> <images directory> [OUTPUT_DIRECTORY <dir>]
-#                           [HEADER <name>] [SCOPE PUBLIC|PRIVATE|INTERFACE]
-#                           [OUTPUT_VARIABLE <var>] [STRICT] [PREVIEW])
+#   lorewright_add_encyclopedia(<target> <source> [OUTPUT_DIRECTORY <dir>] [NAMESPACE <name>]
+#                               [SCOPE PUBLIC|PRIVATE|INTERFACE] [OUTPUT_VARIABLE <var>]
+#                               [INSTALL_DESTINATION <dir>] [DEPENDS <targets or files>...] [STRICT])
+#   sheetwright_add_tileset(<target> <images directory> [OUTPUT_DIRECTORY <dir>] [NAMESPACE <name>]
+#                           [HEADER <name>] [SHEETS <files>...] [SCOPE PUBLIC|PRIVATE|INTERFACE]
+#                           [OUTPUT_VARIABLE <var>] [INSTALL_DESTINATION <dir>]
+#                           [DEPENDS <targets or files>...] [STRICT] [PREVIEW])
 #
 # Each adds a custom command that runs the program (wrights::lorewright,
 # wrights::sheetwright, and for PREVIEW wrights::sheetview) through a small
 # script of this directory, driven by a custom target of its own, and adds
 # what it writes to <target>.  Call them in the directory that creates
 # <target>: a generated source is known only there.  One asset converted
-# for two targets of one directory is converted once, for both.
+# for two targets of one directory is converted once, for both.  At the
+# end of the configuration, every program is checked to hold at most one
+# encyclopedia and one tile set of each NAMESPACE.
 
 # The scripts that run the programs stand beside this file.
 set_property(GLOBAL PROPERTY WRIGHTS_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}")
+include("${CMAKE_CURRENT_LIST_DIR}/wrights_work.cmake")
 
 # Stops the configuration with the function's own words when its
 # arguments are wrong: an unknown one, or a keyword without its value.
@@ -105,6 +110,214 @@ function(_wrights_claim function directory conversion call reuse)
   endif()
 endfunction()
 
+# A NAMESPACE names a C++ namespace, a prefix of C names and a directory:
+# it must be a C identifier.
+function(_wrights_check_namespace function name)
+  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    message(FATAL_ERROR "${function}: NAMESPACE ${name} is not a C identifier")
+  endif()
+endfunction()
+
+# `directory` and every directory added below it so far, in `variable`.
+function(_wrights_directories directory variable)
+  set(all "${directory}")
+  get_property(below DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS below)
+    _wrights_directories("${sub}" more)
+    list(APPEND all ${more})
+  endforeach()
+  set(${variable} "${all}" PARENT_SCOPE)
+endfunction()
+
+# How an input stands, in `variable`: GENERATED when a step of the build
+# makes it (a custom command of any directory configured so far), EXISTS
+# when it is a file that no step makes, and empty when it is neither.
+function(_wrights_input_state path variable)
+  get_source_file_property(generated "${path}" GENERATED)
+  if(NOT generated)
+    _wrights_directories("${CMAKE_SOURCE_DIR}" directories)
+    foreach(directory IN LISTS directories)
+      get_source_file_property(generated "${path}" DIRECTORY "${directory}" GENERATED)
+      if(generated)
+        break()
+      endif()
+    endforeach()
+  endif()
+  if(generated)
+    set(${variable} GENERATED PARENT_SCOPE)
+  elseif(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+    set(${variable} EXISTS PARENT_SCOPE)
+  else()
+    set(${variable} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# An input that is not yet known to be made by the build is looked at
+# again at the end of the configuration, when every directory has been
+# read: `missing` is what to say if it is still neither made nor there;
+# one that was there and turns out to be made by a later directory is
+# told, since the step, which does not wait for it, would read it stale.
+function(_wrights_recheck_input function path state call missing)
+  set_property(GLOBAL APPEND PROPERTY WRIGHTS_RECHECK "${function}|${path}|${state}|${call}|${missing}")
+  _wrights_defer_checks()
+endfunction()
+
+# The checks of the whole configuration run once, at its end.
+function(_wrights_defer_checks)
+  get_property(deferred GLOBAL PROPERTY WRIGHTS_CHECKS_DEFERRED)
+  if(NOT deferred)
+    set_property(GLOBAL PROPERTY WRIGHTS_CHECKS_DEFERRED ON)
+    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _wrights_check_configuration)
+  endif()
+endfunction()
+
+function(_wrights_check_configuration)
+  get_property(rechecks GLOBAL PROPERTY WRIGHTS_RECHECK)
+  foreach(entry IN LISTS rechecks)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 function)
+    list(GET fields 1 path)
+    list(GET fields 2 then)
+    list(GET fields 3 call)
+    list(GET fields 4 missing)
+    _wrights_input_state("${path}" now)
+    if(NOT then AND NOT now)
+      message(FATAL_ERROR "${function}: ${missing}")
+    elseif(then STREQUAL "EXISTS" AND now STREQUAL "GENERATED")
+      message(FATAL_ERROR "${function}: ${path} is made by a step of the build that is configured after "
+                          "${call}; add the directory that makes it first, so that the conversion waits for it")
+    endif()
+  endforeach()
+  _wrights_directories("${CMAKE_SOURCE_DIR}" directories)
+  foreach(directory IN LISTS directories)
+    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+        _wrights_check_program(${target})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# A program holds every conversion of the targets it links, directly or
+# through other libraries: two of one kind and NAMESPACE would define the
+# same symbols, and the linker would keep one and drop the other.
+function(_wrights_check_program program)
+  set(queue ${program})
+  set(seen "")
+  while(queue)
+    list(POP_FRONT queue target)
+    if(target IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${target})
+    set(linked "")
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libraries ${target} ${property})
+      if(libraries)
+        list(APPEND linked ${libraries})
+      endif()
+    endforeach()
+    foreach(library IN LISTS linked)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+      if(library MATCHES "^\\$<" OR NOT TARGET "${library}")
+        continue()
+      endif()
+      get_target_property(aliased ${library} ALIASED_TARGET)
+      if(aliased)
+        set(library ${aliased})
+      endif()
+      get_target_property(imported ${library} IMPORTED)
+      if(NOT imported)
+        list(APPEND queue ${library})
+      endif()
+    endforeach()
+  endwhile()
+  set(kinds "")
+  foreach(target IN LISTS seen)
+    get_target_property(held ${target} WRIGHTS_HELD)
+    if(held)
+      foreach(conversion IN LISTS held)
+        _wrights_check_held("${program}" "${kinds}" "${conversion}" kinds)
+      endforeach()
+    endif()
+  endforeach()
+endfunction()
+
+# Adds `conversion` (kind|namespace|directory|call) to `kinds`, what
+# `program` holds so far, and stops the configuration where `program`
+# holds another of the same kind and namespace.
+function(_wrights_check_held program kinds conversion variable)
+  string(REPLACE "|" ";" fields "${conversion}")
+  list(GET fields 0 kind)
+  list(GET fields 1 namespace)
+  list(GET fields 2 directory)
+  list(GET fields 3 call)
+  foreach(other IN LISTS kinds)
+    string(REPLACE "|" ";" other_fields "${other}")
+    list(GET other_fields 0 other_kind)
+    list(GET other_fields 1 other_namespace)
+    list(GET other_fields 2 other_directory)
+    list(GET other_fields 3 other_call)
+    if(kind STREQUAL other_kind AND namespace STREQUAL other_namespace AND NOT directory STREQUAL other_directory)
+      if(kind STREQUAL "encyclopedia")
+        set(function lorewright_add_encyclopedia)
+        set(what encyclopedias)
+      else()
+        set(function sheetwright_add_tileset)
+        set(what "tile sets")
+      endif()
+      set(unnamed "without distinct NAMESPACEs")
+      if(namespace)
+        set(unnamed "of one NAMESPACE ${namespace}")
+      endif()
+      message(FATAL_ERROR "${function}: ${program} holds two ${what} ${unnamed}: ${other_call} and ${call}; "
+                          "give each its own NAMESPACE")
+    endif()
+  endforeach()
+  set(${variable} ${kinds} "${conversion}" PARENT_SCOPE)
+endfunction()
+
+# Records that `target` holds the conversion into `directory`, told at
+# once where the target holds another of its kind and namespace, and
+# for every program that links it at the end of the configuration.
+function(_wrights_hold target kind namespace directory call)
+  set(conversion "${kind}|${namespace}|${directory}|${call}")
+  get_target_property(held ${target} WRIGHTS_HELD)
+  if(held)
+    foreach(other IN LISTS held)
+      _wrights_check_held(${target} "${other}" "${conversion}" ignored)
+    endforeach()
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY WRIGHTS_HELD "${conversion}")
+  _wrights_defer_checks()
+endfunction()
+
+# An output directory that holds an input of the conversion, or of
+# another one, is a directory of sources: configuring stops before a
+# build writes beside them.  The inputs that follow are absolute paths.
+function(_wrights_check_holds_no_input function directory)
+  file(REAL_PATH "${directory}" real_directory)
+  foreach(input IN LISTS ARGN)
+    get_filename_component(input_directory "${input}" DIRECTORY)
+    file(REAL_PATH "${input_directory}" real_input_directory)
+    if(real_input_directory STREQUAL real_directory AND EXISTS "${input}")
+      get_filename_component(name "${input}" NAME)
+      message(FATAL_ERROR "${function}: ${directory}/${name} exists and was not written by this step; "
+                          "choose another OUTPUT_DIRECTORY.")
+    endif()
+  endforeach()
+endfunction()
+
+# The files a conversion writes into `directory`, where it can be known
+# now (not per configuration), are checked to be its own.
+function(_wrights_check_own function directory depfile)
+  if(NOT directory MATCHES "\\$<")
+    wrights_check_written(${function} "${directory}" ${depfile} ${ARGN})
+  endif()
+endfunction()
+
 # The program to run for wrights::<name>, in `variable`, and what the step
 # depends on for it, in `depends`.  A cross build that builds the package
 # itself cannot run the programs it builds: it takes the build machine's,
@@ -114,7 +327,11 @@ function(_wrights_program name variable depends)
   if(CMAKE_CROSSCOMPILING AND vendored)
     string(TOUPPER "${name}" upper)
     find_program(WRIGHTS_HOST_${upper} ${name} HINTS "${WRIGHTS_HOST_PREFIX}/bin" NO_CMAKE_FIND_ROOT_PATH)
-    if(NOT WRIGHTS_HOST_${upper})
+    if(NOT WRIGHTS_HOST_${upper} AND name STREQUAL "sheetview")
+      message(FATAL_ERROR "sheetwright_add_tileset: PREVIEW in this cross build runs the build machine's sheetview, "
+                          "and neither WRIGHTS_HOST_PREFIX nor the PATH has one; install there a wrights "
+                          "built with PNG support")
+    elseif(NOT WRIGHTS_HOST_${upper})
       message(FATAL_ERROR "wrights: this cross build cannot run the ${name} it builds; install wrights for the "
                           "build machine and set WRIGHTS_HOST_PREFIX to its prefix (or put ${name} on the PATH)")
     endif()
@@ -163,76 +380,167 @@ function(_wrights_drive kind directory variable)
 endfunction()
 
 # What a conversion adds to `target` (in the function that calls this):
-# the sources that follow, the include directory `out` in `scope`, the
-# dependency on the custom target `driver`, and the variables that name
-# `out`: <target>_<what>_DIR and OUTPUT_VARIABLE.  A macro, so that the
-# variables reach the function's caller.
-macro(_wrights_attach what)
+# the sources that follow, the include directory `include` in `scope`
+# (for the build tree, and with INSTALL_DESTINATION for the installed
+# target too), the dependency on the custom target `driver`, and the
+# variables that name `include`: <target>_<what>_DIR and OUTPUT_VARIABLE.
+# A macro, so that the variables reach the function's caller.
+macro(_wrights_attach what include)
   add_dependencies(${target} ${driver})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
-    target_sources(${target} INTERFACE ${ARGN})
+    set(sources ${ARGN})
+    list(TRANSFORM sources PREPEND "$<BUILD_INTERFACE:")
+    list(TRANSFORM sources APPEND ">")
+    target_sources(${target} INTERFACE ${sources})
   else()
     target_sources(${target} PRIVATE ${ARGN})
   endif()
-  target_include_directories(${target} ${scope} "${out}")
-  set(${target}_${what}_DIR "${out}" PARENT_SCOPE)
+  target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${include}>")
+  if(arg_INSTALL_DESTINATION)
+    target_include_directories(${target} ${scope} "$<INSTALL_INTERFACE:${arg_INSTALL_DESTINATION}>")
+  endif()
+  set(${target}_${what}_DIR "${include}" PARENT_SCOPE)
   if(arg_OUTPUT_VARIABLE)
-    set(${arg_OUTPUT_VARIABLE} "${out}" PARENT_SCOPE)
+    set(${arg_OUTPUT_VARIABLE} "${include}" PARENT_SCOPE)
   endif()
 endmacro()
 
 function(lorewright_add_encyclopedia target source)
   set(function lorewright_add_encyclopedia)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT" "OUTPUT_DIRECTORY;SCOPE;OUTPUT_VARIABLE" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT"
+                        "OUTPUT_DIRECTORY;NAMESPACE;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION" "DEPENDS")
   _wrights_check_arguments(${function})
   _wrights_check_target(${function} ${target})
   _wrights_scope(${function} ${target} "${arg_SCOPE}" scope)
+  if(DEFINED arg_NAMESPACE)
+    _wrights_check_namespace(${function} "${arg_NAMESPACE}")
+  endif()
   get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  if(NOT EXISTS "${source}" OR IS_DIRECTORY "${source}")
+  set(call "${function}(${target} ${source}) in ${CMAKE_CURRENT_LIST_FILE}")
+  # An encyclopedia that a step of the build makes is a dependency of the
+  # conversion; one that is there is found through the depfile, so that
+  # one deleted after configuring is told by lorewright, not the build tool.
+  _wrights_input_state("${source}" state)
+  if(NOT state AND IS_DIRECTORY "${source}")
     message(FATAL_ERROR "${function}: the encyclopedia ${source} does not exist")
+  endif()
+  _wrights_recheck_input(${function} "${source}" "${state}" "${call}" "the encyclopedia ${source} does not exist")
+  set(source_depends "${source}")
+  if(state STREQUAL "EXISTS")
+    set(source_depends "")
   endif()
   if(NOT arg_OUTPUT_DIRECTORY)
     _wrights_default_directory(lorewright "${source}" ON arg_OUTPUT_DIRECTORY)
   endif()
   get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  _wrights_check_holds_no_input(${function} "${dir}" "${source}")
   set(strict OFF)
   if(arg_STRICT)
     set(strict ON)
   endif()
-  _wrights_claim(${function} "${dir}" "lorewright|${source}|${strict}|${CMAKE_CURRENT_SOURCE_DIR}"
-                 "${function}(${target} ${source}) in ${CMAKE_CURRENT_LIST_FILE}" driver)
+  _wrights_claim(${function} "${dir}" "lorewright|${source}|${strict}|${arg_NAMESPACE}|${CMAKE_CURRENT_SOURCE_DIR}"
+                 "${call}" driver)
   _wrights_outputs("${dir}" out)
+  # With a NAMESPACE the files stand in <name>/, included as
+  # "<name>/encyclopedia.h", so that one file can include two.
+  set(files "${out}")
+  if(arg_NAMESPACE)
+    set(files "${out}/${arg_NAMESPACE}")
+  endif()
   if(NOT driver)
+    _wrights_check_own(${function} "${files}" encyclopedia.d encyclopedia.d encyclopedia.cpp encyclopedia.h)
     _wrights_program(lorewright program program_depends)
     get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
     _wrights_shown("${source}" shown_source)
     _wrights_shown("${dir}" shown_dir)
     # lorewright writes beside its input and its source always includes
-    # "encyclopedia.h", so it runs on a copy named encyclopedia.txt.  The
-    # depfile names the source, so that a source deleted after configuring
-    # runs the step, which tells it in lorewright's own words.
+    # "encyclopedia.h", so it runs on a copy named encyclopedia.txt.
     add_custom_command(
-      OUTPUT "${out}/encyclopedia.h" "${out}/encyclopedia.cpp"
+      OUTPUT "${files}/encyclopedia.h" "${files}/encyclopedia.cpp"
       COMMAND "${CMAKE_COMMAND}"
-              "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DDIRECTORY=${out}" "-DSTRICT=${strict}"
+              "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DDIRECTORY=${files}"
+              "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
               -P "${scripts}/lorewright_run.cmake"
-      DEPENDS ${program_depends} "${scripts}/lorewright_run.cmake"
-      DEPFILE "${out}/encyclopedia.d"
+      DEPENDS ${program_depends} "${scripts}/lorewright_run.cmake" ${source_depends} ${arg_DEPENDS}
+      DEPFILE "${files}/encyclopedia.d"
       COMMENT "lorewright: ${shown_source} -> ${target} (${shown_dir})"
       VERBATIM)
-    _wrights_drive(encyclopedia "${dir}" driver "${out}/encyclopedia.h" "${out}/encyclopedia.cpp")
+    _wrights_drive(encyclopedia "${dir}" driver "${files}/encyclopedia.h" "${files}/encyclopedia.cpp")
   endif()
-  _wrights_attach(ENCYCLOPEDIA "${out}/encyclopedia.cpp")
+  _wrights_hold(${target} encyclopedia "${arg_NAMESPACE}" "${dir}" "${call}")
+  _wrights_attach(ENCYCLOPEDIA "${out}" "${files}/encyclopedia.cpp")
+  if(arg_INSTALL_DESTINATION)
+    set(destination "${arg_INSTALL_DESTINATION}")
+    if(arg_NAMESPACE)
+      string(APPEND destination "/${arg_NAMESPACE}")
+    endif()
+    install(FILES "${files}/encyclopedia.h" DESTINATION "${destination}")
+  endif()
+endfunction()
+
+# The sheet `sheet` of `images` that the conversion reads, in `variable`:
+# the file of SHEETS (`listed`) named for it, or else NAME.bmp or NAME.png
+# where a step of the build makes it or it is there; empty when none is.
+# A sheet that a step makes is added to `depends`.
+function(_wrights_find_sheet function images sheet listed call variable depends)
+  set(found "")
+  set(made "")
+  if(listed)
+    foreach(file IN LISTS listed)
+      get_filename_component(name "${file}" NAME)
+      if(name STREQUAL "${sheet}.bmp" OR name STREQUAL "${sheet}.png")
+        set(found "${file}")
+        set(made "${file}")
+      endif()
+    endforeach()
+  else()
+    foreach(form png bmp)   # NAME.bmp, where both are, is the one read
+      _wrights_input_state("${images}/${sheet}.${form}" state)
+      if(state)
+        set(found "${images}/${sheet}.${form}")
+        _wrights_recheck_input(${function} "${found}" "${state}" "${call}" "")
+      endif()
+      if(state STREQUAL "GENERATED")
+        list(APPEND made "${found}")
+      endif()
+    endforeach()
+  endif()
+  set(${variable} "${found}" PARENT_SCOPE)
+  set(${depends} ${${depends}} ${made} PARENT_SCOPE)
+endfunction()
+
+# Stops the configuration for the sheets in `absent`: a file of `images`
+# whose name differs from a sheet's only in case is named, as it is easily
+# taken for the sheet.
+function(_wrights_tell_absent_sheets function images absent)
+  file(GLOB present RELATIVE "${images}" "${images}/*")
+  foreach(sheet IN LISTS absent)
+    foreach(name IN LISTS present)
+      string(TOLOWER "${name}" lower)
+      if(lower STREQUAL "${sheet}.bmp" OR lower STREQUAL "${sheet}.png")
+        message(FATAL_ERROR "${function}: ${images} holds no ${sheet}.bmp or ${sheet}.png; "
+                            "${name} differs only in case")
+      endif()
+    endforeach()
+  endforeach()
+  list(JOIN absent ", " absent)
+  message(FATAL_ERROR "${function}: ${images} holds no NAME.bmp or NAME.png for ${absent}")
 endfunction()
 
 function(sheetwright_add_tileset target images)
   set(function sheetwright_add_tileset)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT;PREVIEW" "OUTPUT_DIRECTORY;HEADER;SCOPE;OUTPUT_VARIABLE" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT;PREVIEW"
+                        "OUTPUT_DIRECTORY;NAMESPACE;HEADER;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION"
+                        "SHEETS;DEPENDS")
   _wrights_check_arguments(${function})
   _wrights_check_target(${function} ${target})
   _wrights_scope(${function} ${target} "${arg_SCOPE}" scope)
-  if(arg_PREVIEW AND NOT TARGET wrights::sheetview)
+  if(DEFINED arg_NAMESPACE)
+    _wrights_check_namespace(${function} "${arg_NAMESPACE}")
+  endif()
+  get_property(vendored GLOBAL PROPERTY WRIGHTS_VENDORED)
+  if(arg_PREVIEW AND NOT TARGET wrights::sheetview AND NOT (CMAKE_CROSSCOMPILING AND vendored))
     message(FATAL_ERROR
       "${function}: PREVIEW needs sheetview, which this build of wrights lacks: it was built "
       "without PNG support. Install libpng (on Debian: apt-get install libpng-dev) and build wrights again.")
@@ -244,46 +552,51 @@ function(sheetwright_add_tileset target images)
       "Declare it with C among its languages, for example project(game C CXX).")
   endif()
   get_filename_component(images "${images}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(call "${function}(${target} ${images}) in ${CMAKE_CURRENT_LIST_FILE}")
   get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
   include("${scripts}/sheetwright_files.cmake")
-  # Each sheet is there in some form, or made by the build itself (the
-  # step then depends on the command that makes it).
+  # Each sheet is there, or made by a step of the build (named in SHEETS
+  # where that step comes later), which the conversion then waits for.
+  set(absolute_listed "")
+  foreach(file IN LISTS arg_SHEETS)
+    get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${images}")
+    list(APPEND absolute_listed "${file}")
+  endforeach()
   set(absent "")
-  set(generated_sheets "")
+  set(sheets_depends "")
+  set(read "")
   foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
-    set(found OFF)
-    foreach(form bmp png)
-      get_source_file_property(generated "${images}/${sheet}.${form}" GENERATED)
-      if(generated)
-        list(APPEND generated_sheets "${images}/${sheet}.${form}")
-        set(found ON)
-      elseif(EXISTS "${images}/${sheet}.${form}")
-        set(found ON)
-      endif()
-    endforeach()
-    if(NOT found)
-      list(APPEND absent "${sheet}")
+    _wrights_find_sheet(${function} "${images}" ${sheet} "${absolute_listed}" "${call}" found sheets_depends)
+    if(found)
+      list(APPEND read "${found}")
+    else()
+      list(APPEND absent ${sheet})
     endif()
   endforeach()
-  if(NOT generated_sheets AND NOT IS_DIRECTORY "${images}")
+  if(NOT sheets_depends AND NOT IS_DIRECTORY "${images}")
     message(FATAL_ERROR "${function}: the images directory ${images} does not exist")
   endif()
   if(absent)
-    list(JOIN absent ", " absent)
-    message(FATAL_ERROR "${function}: ${images} holds no NAME.bmp or NAME.png for ${absent}")
+    _wrights_tell_absent_sheets(${function} "${images}" "${absent}")
   endif()
   if(NOT arg_OUTPUT_DIRECTORY)
     _wrights_default_directory(sheetwright "${images}" OFF arg_OUTPUT_DIRECTORY)
   endif()
   get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-  # The step copies the sheets into its directory and writes the arrays
-  # there: were it the images directory, it would write over the art.
+  # The step writes beside no sheet: in the images directory it would
+  # write over the art, and in another set's it would mix with it.
   file(REAL_PATH "${dir}" real_dir)
   file(REAL_PATH "${images}" real_images)
   if(real_dir STREQUAL real_images)
     message(FATAL_ERROR "${function}: OUTPUT_DIRECTORY ${dir} is the images directory; "
                         "the sheets would be overwritten. Choose another.")
   endif()
+  set(other_sheets ${WRIGHTS_TILE_SHEETS})
+  list(TRANSFORM other_sheets PREPEND "${dir}/")
+  set(other_forms ${other_sheets})
+  list(TRANSFORM other_sheets APPEND ".bmp")
+  list(TRANSFORM other_forms APPEND ".png")
+  _wrights_check_holds_no_input(${function} "${dir}" ${other_sheets} ${other_forms})
   if(NOT arg_HEADER)
     set(arg_HEADER tileset.h)
   endif()
@@ -292,20 +605,39 @@ function(sheetwright_add_tileset target images)
     set(strict ON)
   endif()
   _wrights_claim(${function} "${dir}"
-                 "sheetwright|${images}|${arg_HEADER}|${strict}|${arg_PREVIEW}|${CMAKE_CURRENT_SOURCE_DIR}"
-                 "${function}(${target} ${images}) in ${CMAKE_CURRENT_LIST_FILE}" driver)
+                 "sheetwright|${images}|${arg_HEADER}|${strict}|${arg_PREVIEW}|${arg_NAMESPACE}|${CMAKE_CURRENT_SOURCE_DIR}"
+                 "${call}" driver)
   _wrights_outputs("${dir}" out)
+  # With a NAMESPACE, the header and a small source per array, which
+  # compiles the array under its prefixed name, stand in <name>/.
   set(arrays ${WRIGHTS_TILE_ARRAYS})
+  set(header "${arg_HEADER}")
+  set(compiled ${arrays})
+  if(arg_NAMESPACE)
+    set(header "${arg_NAMESPACE}/${arg_HEADER}")
+    list(TRANSFORM compiled PREPEND "${arg_NAMESPACE}/")
+  endif()
+  set(own ${compiled} "${header}")
+  if(arg_NAMESPACE)
+    list(APPEND own ${arrays})
+  endif()
+  if(arg_PREVIEW)
+    list(APPEND own tileset-lost.txt tileset.png)
+  endif()
   list(TRANSFORM arrays PREPEND "${out}/")
+  list(TRANSFORM compiled PREPEND "${out}/")
+  set(renamers "")
+  if(arg_NAMESPACE)
+    set(renamers ${compiled})
+  endif()
   if(NOT driver)
+    _wrights_check_own(${function} "${out}" tileset.d tileset.d ${own})
     _wrights_program(sheetwright program program_depends)
     set(preview "")
     set(sheetview "")
     set(sheetview_depends "")
-    set(report "")
     if(arg_PREVIEW)
-      set(preview "${out}/tileset.png")
-      set(report BYPRODUCTS "${out}/tileset-lost.txt")
+      set(preview "${out}/tileset.png" "${out}/tileset-lost.txt")
       _wrights_program(sheetview sheetview sheetview_depends)
     endif()
     _wrights_shown("${images}" shown_images)
@@ -315,17 +647,23 @@ function(sheetwright_add_tileset target images)
     # sheet deleted after configuring runs the step, which tells it in
     # sheetwright's own words.
     add_custom_command(
-      OUTPUT ${arrays} "${out}/${arg_HEADER}" ${preview}
+      OUTPUT ${arrays} "${out}/${header}" ${renamers} ${preview}
       COMMAND "${CMAKE_COMMAND}"
               "-DSHEETWRIGHT=${program}" "-DSHEETVIEW=${sheetview}"
-              "-DIMAGES=${images}" "-DDIRECTORY=${out}" "-DHEADER=${arg_HEADER}" "-DSTRICT=${strict}"
+              "-DIMAGES=${images}" "-DSHOWN_IMAGES=${shown_images}" "-DDIRECTORY=${out}"
+              "-DHEADER=${arg_HEADER}" "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
               -P "${scripts}/sheetwright_run.cmake"
-      DEPENDS ${program_depends} ${sheetview_depends} "${scripts}/sheetwright_run.cmake" ${generated_sheets}
-      ${report}
+      DEPENDS ${program_depends} ${sheetview_depends} "${scripts}/sheetwright_run.cmake" ${sheets_depends}
+              ${arg_DEPENDS}
       DEPFILE "${out}/tileset.d"
       COMMENT "sheetwright: ${shown_images} -> ${target} (${shown_dir})"
       VERBATIM)
-    _wrights_drive(tileset "${dir}" driver ${arrays} "${out}/${arg_HEADER}" ${preview})
+    _wrights_drive(tileset "${dir}" driver ${arrays} "${out}/${header}" ${renamers} ${preview})
   endif()
-  _wrights_attach(TILESET ${arrays} "${out}/${arg_HEADER}")
+  _wrights_hold(${target} tileset "${arg_NAMESPACE}" "${dir}" "${call}")
+  _wrights_attach(TILESET "${out}" ${compiled} "${out}/${header}")
+  if(arg_INSTALL_DESTINATION)
+    get_filename_component(header_directory "${arg_INSTALL_DESTINATION}/${header}" DIRECTORY)
+    install(FILES "${out}/${header}" DESTINATION "${header_directory}")
+  endif()
 endfunction()

@@ -83,3 +83,57 @@ function(wrights_put_in_place work directory)
     endif()
   endforeach()
 endfunction()
+
+# A step writes over no file it did not write: the files it wrote in its
+# output directory are listed there, in .wrights-outputs.  Stops the run
+# (or the configuration), in `function`'s words, at the first of the
+# named files that exists and is not on the list.  A directory that holds
+# the step's depfile and no list was written by an earlier version of the
+# step, whose files are all its own.
+function(wrights_check_written function directory depfile)
+  set(list "${directory}/.wrights-outputs")
+  set(written "")
+  if(EXISTS "${list}")
+    file(STRINGS "${list}" written)
+  elseif(EXISTS "${directory}/${depfile}")
+    return()
+  endif()
+  foreach(name IN LISTS ARGN)
+    if(EXISTS "${directory}/${name}" AND NOT name IN_LIST written)
+      message(FATAL_ERROR "${function}: ${directory}/${name} exists and was not written by this step; "
+                          "choose another OUTPUT_DIRECTORY.")
+    endif()
+  endforeach()
+endfunction()
+
+# Lists the named files as the step's own before they are put in place,
+# beside those listed already, so that a run killed in between leaves
+# none of its files unlisted.
+function(wrights_list_written directory)
+  set(list "${directory}/.wrights-outputs")
+  set(written "")
+  if(EXISTS "${list}")
+    file(STRINGS "${list}" written)
+  endif()
+  list(APPEND written ${ARGN})
+  list(REMOVE_DUPLICATES written)
+  list(JOIN written "\n" text)
+  file(WRITE "${list}" "${text}\n")
+endfunction()
+
+# Once the named files are in place, they alone are the step's: a file it
+# wrote before and no longer writes (a header renamed) is removed, so that
+# nothing builds against it.
+function(wrights_settle_written directory)
+  set(list "${directory}/.wrights-outputs")
+  if(EXISTS "${list}")
+    file(STRINGS "${list}" written)
+    foreach(name IN LISTS written)
+      if(NOT name IN_LIST ARGN)
+        file(REMOVE "${directory}/${name}")
+      endif()
+    endforeach()
+  endif()
+  list(JOIN ARGN "\n" text)
+  file(WRITE "${list}" "${text}\n")
+endfunction()
