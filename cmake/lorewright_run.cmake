@@ -18,7 +18,7 @@ wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d 
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # The source is a dependency that may go missing without stopping the
 # build tool: then this step runs, and lorewright tells it.
-wrights_write_depfile("${DIRECTORY}/encyclopedia.d" "${DIRECTORY}/encyclopedia.h" "${SOURCE}")
+wrights_write_depfile("${DIRECTORY}/encyclopedia.d" "${DIRECTORY}/.wrights-done" "${SOURCE}")
 if(NOT EXISTS "${SOURCE}" OR IS_DIRECTORY "${SOURCE}")
   execute_process(COMMAND "${LOREWRIGHT}" "${SOURCE}" WORKING_DIRECTORY "${DIRECTORY}" RESULT_VARIABLE status
                   ERROR_VARIABLE report)
@@ -73,7 +73,7 @@ if(report)
 endif()
 wrights_list_written("${DIRECTORY}" encyclopedia.d ${outputs})
 wrights_put_in_place("${work}" "${DIRECTORY}" ${outputs})
-wrights_settle_written("${DIRECTORY}" encyclopedia.d ${outputs})
+wrights_settle_written("${DIRECTORY}" encyclopedia.h encyclopedia.d ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(report)
   message(WARNING "lorewright found malformed lines in ${SOURCE}")

@@ -70,7 +70,7 @@ endif()
 # The sheets read, and their directory, which a sheet added, removed or
 # put in another form changes: a missing one runs the step again, and
 # sheetwright tells it.
-wrights_write_depfile("${DIRECTORY}/tileset.d" "${DIRECTORY}/master.pal.c" "${IMAGES}" ${read})
+wrights_write_depfile("${DIRECTORY}/tileset.d" "${DIRECTORY}/.wrights-done" "${IMAGES}" ${read})
 foreach(name IN LISTS outputs)
   if(IS_DIRECTORY "${DIRECTORY}/${name}")
     message(FATAL_ERROR "sheetwright: Unable to open ${DIRECTORY}/${name} for writing: it is not a regular file.")
@@ -235,7 +235,7 @@ if(NAMESPACE)
 endif()
 wrights_list_written("${DIRECTORY}" tileset.d ${outputs})
 wrights_put_in_place("${work}" "${DIRECTORY}" ${outputs})
-wrights_settle_written("${DIRECTORY}" tileset.d ${outputs})
+wrights_settle_written("${DIRECTORY}" master.pal.c tileset.d ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(messages)
   message(WARNING "sheetwright reported problems with ${IMAGES}:\n${messages}")

@@ -455,9 +455,12 @@ function(lorewright_add_encyclopedia target source)
     _wrights_shown("${source}" shown_source)
     _wrights_shown("${dir}" shown_dir)
     # lorewright writes beside its input and its source always includes
-    # "encyclopedia.h", so it runs on a copy named encyclopedia.txt.
+    # "encyclopedia.h", so it runs on a copy named encyclopedia.txt.  A
+    # mark of the step's own comes first among the outputs: a Makefile
+    # build deletes the first output when another is missing, and that
+    # must be neither a file the step did not write nor its list of them.
     add_custom_command(
-      OUTPUT "${files}/encyclopedia.h" "${files}/encyclopedia.cpp"
+      OUTPUT "${files}/.wrights-done" "${files}/encyclopedia.h" "${files}/encyclopedia.cpp"
       COMMAND "${CMAKE_COMMAND}"
               "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DDIRECTORY=${files}"
               "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
@@ -647,7 +650,7 @@ function(sheetwright_add_tileset target images)
     # sheet deleted after configuring runs the step, which tells it in
     # sheetwright's own words.
     add_custom_command(
-      OUTPUT ${arrays} "${out}/${header}" ${renamers} ${preview}
+      OUTPUT "${out}/.wrights-done" ${arrays} "${out}/${header}" ${renamers} ${preview}
       COMMAND "${CMAKE_COMMAND}"
               "-DSHEETWRIGHT=${program}" "-DSHEETVIEW=${sheetview}"
               "-DIMAGES=${images}" "-DSHOWN_IMAGES=${shown_images}" "-DDIRECTORY=${out}"

@@ -123,8 +123,11 @@ endfunction()
 
 # Once the named files are in place, they alone are the step's: a file it
 # wrote before and no longer writes (a header renamed) is removed, so that
-# nothing builds against it.
-function(wrights_settle_written directory)
+# nothing builds against it.  Then .wrights-done, the step's first output
+# for the build tool, marks the run done with the time of `reference`, one
+# of them: a Makefile build touches every other output older than the
+# first, and so would build again what includes an unchanged one.
+function(wrights_settle_written directory reference)
   set(list "${directory}/.wrights-outputs")
   if(EXISTS "${list}")
     file(STRINGS "${list}" written)
@@ -136,4 +139,11 @@ function(wrights_settle_written directory)
   endif()
   list(JOIN ARGN "\n" text)
   file(WRITE "${list}" "${text}\n")
+  # A copy keeps its original's time.
+  set(stamp "${directory}/.wrights-stamp")
+  file(REMOVE_RECURSE "${stamp}")
+  file(COPY "${directory}/${reference}" DESTINATION "${stamp}")
+  get_filename_component(name "${reference}" NAME)
+  file(RENAME "${stamp}/${name}" "${directory}/.wrights-done")
+  file(REMOVE_RECURSE "${stamp}")
 endfunction()
