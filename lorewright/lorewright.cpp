@@ -331,6 +331,16 @@ static bool input_isUtf16()
     return glb_store.inputsize >= 2 && ((text[0] == 0xFF && text[1] == 0xFE) || (text[0] == 0xFE && text[1] == 0xFF));
 }
 
+// True for text whose lines end in CR alone (old Mac OS): read as lines
+// ended by LF, the whole file would be one line.  A CR that only ends the
+// file is a line end like any other.
+static bool input_endsLinesInCrAlone(size_t start)
+{
+    const char *const text = glb_store.input + start;
+    const size_t size = glb_store.inputsize - std::min(start, glb_store.inputsize);
+    return size > 1 && !memchr(text, '\n', size) && memchr(text, '\r', size - 1);
+}
+
 // Expand every tab of the line to the next multiple of 8 columns, into
 // `tabless`, and return the expanded length.  Each byte takes one column,
 // so the column is always the length written so far.  The buffer only
@@ -941,7 +951,10 @@ struct TITLE
 {
     std::string book;
     std::string key;
-    TEXT name;   // in the line itself
+    TEXT name;           // in the line itself
+    TEXT rest;           // what follows "::", in the line itself
+    bool named;          // the rest holds " - "
+    bool keyCutInWord;   // the key ends at a hyphen with no space before it
 };
 
 // Nothing but spaces.  Most lines end in something else, which tells at
@@ -984,18 +997,24 @@ static bool parseTitleLine(const TEXT &line, TITLE &title)
     // The key drops the " - Display name": it ends one character before
     // its first hyphen (a hyphen in the book name counts too).
     title.key.assign(title.book).append(1, '_').append(rest);   // in the same buffer entry after entry
+    title.keyCutInWord = false;
     if (title.key[0] != '-')
     {
         size_t hyphen = title.key.find('-');
         if (hyphen != std::string::npos)
+        {
+            title.keyCutInWord = title.key[hyphen - 1] != ' ';
             title.key.erase(hyphen - 1);
+        }
     }
     // Spaces around either (a column-aligned title, a space before the
     // line's end) are no part of a name.
     trimSpaces(title.book);
     trimSpaces(title.key);
     const size_t dash = rest.find(" - ");
-    title.name = dash == std::string_view::npos ? TEXT{"", 0} : TEXT{rest.data() + dash + 3, rest.size() - dash - 3};
+    title.named = dash != std::string_view::npos;
+    title.name = title.named ? TEXT{rest.data() + dash + 3, rest.size() - dash - 3} : TEXT{"", 0};
+    title.rest = TEXT{rest.data(), rest.size()};
     return true;
 }
 
@@ -1056,20 +1075,140 @@ static void parseBody(INPUT &in, ENTRY &entry)
 }
 
 // With --source, problems are told as NAME:LINE: lines that an editor or
-// CI jumps to, and the names that would not compile are told too.
+// CI jumps to, and the names that would not compile, the bytes that are
+// not text and the title lines that lose text are told too.  They are
+// gathered and told in input order, a line's own in the order made.
 static const char *glb_sourcename = nullptr;
-// Each key's line, to tell a key given twice.
-static std::unordered_map<std::string, size_t> glb_keylines;
 
-static const char MALFORMED[] = "%s:%zu: malformed title line: %s\n";
-static const char BOOK_NOT_IDENTIFIER[] = "%s:%zu: book %s is not a C identifier\n";
-static const char KEY_NOT_IDENTIFIER[] = "%s:%zu: key %s is not a C identifier\n";
-static const char DUPLICATE_KEY[] = "%s:%zu: duplicate key %s, first at line %zu\n";
+struct REPORT
+{
+    size_t line;
+    std::string text;
+};
+static std::vector<REPORT> glb_reports;
+
+// Who first made a generated name, to tell another title line that makes
+// it again.
+struct MAKER
+{
+    bool isBook;
+    std::string name;
+    size_t line;
+};
+// Each key's line, to tell a key given twice; each generated name's maker.
+static std::unordered_map<std::string, size_t> glb_keylines;
+static std::unordered_map<std::string, MAKER> glb_generatednames;
+
+static const char MALFORMED[] = "malformed title line: %s";
+static const char BOOK_NOT_IDENTIFIER[] = "book %s is not a C identifier";
+static const char KEY_NOT_IDENTIFIER[] = "key %s is not a C identifier";
+static const char DUPLICATE_KEY[] = "duplicate key %s, first at line %zu";
+static const char NAME_TAKEN[] = "%s %s makes the name %s, as %s %s at line %zu does";
+static const char KEY_CUT[] = "key %s stops at a '-' of its own; a key ends at \" - \"";
+static const char NAME_AFTER_DASH[] = "a dash, not a hyphen, before a display name; the name needs \" - \" and is left empty";
+static const char NAME_UNSEPARATED[] = "no \" - \" before a display name; the name is left empty";
+static const char FEW_SPACES[] = "it begins with %zu %s; a body line begins with four spaces or a tab";
+static const char OTHER_SPACE[] = "it begins with a %s; a body line begins with four spaces or a tab";
+static const char HAS_NUL[] = "a NUL byte at column %zu; the rest of the line is left out";
+static const char HAS_CR[] = "a CR at column %zu that ends no line; lines end in LF or CR LF";
+static const char NOT_UTF8[] = "not UTF-8 at column %zu (byte 0x%02X); save the file as UTF-8";
+static const char HAS_BOM[] = "a byte-order mark at column %zu, inside the text";
+
+template <typename... ARGUMENTS>
+static void report(size_t line, const char *format, ARGUMENTS... arguments)
+{
+    const int length = snprintf(nullptr, 0, format, arguments...);
+    std::string text(size_t(length > 0 ? length : 0), '\0');
+    snprintf(&text[0], text.size() + 1, format, arguments...);
+    glb_reports.push_back(REPORT{line, std::move(text)});
+}
+
+static void tellReports()
+{
+    std::stable_sort(glb_reports.begin(), glb_reports.end(),
+                     [](const REPORT &a, const REPORT &b) { return a.line < b.line; });
+    for (const REPORT &told : glb_reports)
+        fprintf(stderr, "%s:%zu: %s\n", glb_sourcename, told.line, told.text.c_str());
+}
+
+// The length of the well-formed UTF-8 sequence at `text` (RFC 3629: no
+// overlong form, no surrogate, nothing past U+10FFFF), 0 for none.
+static size_t utf8Length(const unsigned char *text, size_t rest)
+{
+    const unsigned char lead = text[0];
+    unsigned char low = 0x80, high = 0xBF;   // the second byte's range
+    size_t length;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+    if (rest < length || text[1] < low || text[1] > high)
+        return 0;
+    for (size_t at = 2; at < length; at++)
+        if (text[at] < 0x80 || text[at] > 0xBF)
+            return 0;
+    return length;
+}
+
+// The first byte of the line that is not text as it will be compiled: a
+// NUL, a CR, what is not UTF-8, or a byte-order mark.
+static void checkLineBytes(const unsigned char *line, size_t length, size_t number)
+{
+    for (size_t at = 0; at < length;)
+    {
+        const unsigned char byte = line[at];
+        if (byte == 0)
+            return report(number, HAS_NUL, at + 1);
+        if (byte == '\r')
+            return report(number, HAS_CR, at + 1);
+        if (byte < 0x80)
+        {
+            at++;
+            continue;
+        }
+        const size_t sequence = utf8Length(line + at, length - at);
+        if (sequence == 0)
+            return report(number, NOT_UTF8, at + 1, unsigned(byte));
+        if (sequence == 3 && memcmp(line + at, "\xEF\xBB\xBF", 3) == 0)
+            return report(number, HAS_BOM, at + 1);
+        at += sequence;
+    }
+}
+
+// Every line but the comments, as it stands in the input from `next` on,
+// once, whether the parser reads it once or twice or passes over it.
+static void checkBytes(size_t next)
+{
+    const unsigned char *const input = reinterpret_cast<const unsigned char *>(glb_store.input);
+    for (size_t number = 1; next < glb_store.inputsize; number++)
+    {
+        const void *feed = memchr(input + next, '\n', glb_store.inputsize - next);
+        const size_t end = feed ? size_t(static_cast<const unsigned char *>(feed) - input) : glb_store.inputsize;
+        size_t length = end - next;
+        if (length > 0 && input[next + length - 1] == '\r')
+            length--;
+        if (length == 0 || input[next] != '#')
+            checkLineBytes(input + next, length, number);
+        next = end + 1;
+    }
+}
 
 static void reportMalformed(const INPUT &in, const char *line)
 {
     if (glb_sourcename)
-        fprintf(stderr, MALFORMED, glb_sourcename, in.number, line);
+        report(in.number, MALFORMED, line);
     else
     {
         // No line end after the line: the next report continues it.
@@ -1078,8 +1217,24 @@ static void reportMalformed(const INPUT &in, const char *line)
     }
 }
 
-// What a compiler takes as an identifier: ASCII letters, digits and "_",
-// not a digit first, and bytes from 0x80 up, as UTF-8 letters are.
+// What a malformed line that was meant as a body line lacks: enough
+// spaces, or ASCII ones.
+static void reportIndent(const INPUT &in, const TEXT &line)
+{
+    size_t spaces = 0;
+    while (spaces < line.length && line.text[spaces] == ' ')
+        spaces++;
+    const std::string_view rest(line.text + spaces, line.length - spaces);
+    if (spaces >= 1 && spaces <= 3)
+        report(in.number, FEW_SPACES, spaces, spaces == 1 ? "space" : "spaces");
+    else if (rest.substr(0, 3) == "\xE3\x80\x80")
+        report(in.number, OTHER_SPACE, "full-width space (U+3000)");
+    else if (rest.substr(0, 2) == "\xC2\xA0")
+        report(in.number, OTHER_SPACE, "no-break space (U+00A0)");
+}
+
+// What every compiler takes as an identifier: ASCII letters, digits and
+// "_", not a digit first.
 static bool isIdentifier(const std::string &name)
 {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
@@ -1088,23 +1243,56 @@ static bool isIdentifier(const std::string &name)
     {
         const unsigned char c = static_cast<unsigned char>(byte);
         const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z', digit = c >= '0' && c <= '9';
-        if (!letter && !digit && c != '_' && c < 0x80)
+        if (!letter && !digit && c != '_')
             return false;
     }
     return true;
 }
 
+// A name of the tables that an earlier title line made for another key
+// or book: the compiler would refuse the second definition.
+static void checkGeneratedName(const INPUT &in, std::string generated, bool isBook, const std::string &name)
+{
+    const auto made = glb_generatednames.emplace(std::move(generated), MAKER{isBook, name, in.number});
+    const MAKER &first = made.first->second;
+    if (!made.second && (first.isBook != isBook || first.name != name))
+        report(in.number, NAME_TAKEN, isBook ? "book" : "key", name.c_str(), made.first->first.c_str(),
+               first.isBook ? "book" : "key", first.name.c_str(), first.line);
+}
+
 // The checks the compiler would otherwise make far from the title line:
-// the book's name at its first title line, the key, and a key given again.
+// the book's name at its first title line, the key, a key given again and
+// a generated name made twice; then the text the title line loses.
 static void checkTitle(const INPUT &in, const BOOK &book, const TITLE &title)
 {
-    if (!book.entries && !isIdentifier(title.book))
-        fprintf(stderr, BOOK_NOT_IDENTIFIER, glb_sourcename, in.number, title.book.c_str());
+    const bool firstOfBook = !book.entries;
+    if (firstOfBook && !isIdentifier(title.book))
+        report(in.number, BOOK_NOT_IDENTIFIER, title.book.c_str());
     if (!isIdentifier(title.key))
-        fprintf(stderr, KEY_NOT_IDENTIFIER, glb_sourcename, in.number, title.key.c_str());
-    auto first = glb_keylines.emplace(title.key, in.number);
+        report(in.number, KEY_NOT_IDENTIFIER, title.key.c_str());
+    const auto first = glb_keylines.emplace(title.key, in.number);
     if (!first.second)
-        fprintf(stderr, DUPLICATE_KEY, glb_sourcename, in.number, title.key.c_str(), first.first->second);
+        report(in.number, DUPLICATE_KEY, title.key.c_str(), first.first->second);
+    else
+    {
+        checkGeneratedName(in, "glb_encyclopedia_entry_" + title.key, false, title.key);
+        checkGeneratedName(in, "glb_encyclopedia_entry_" + title.key + "_lines", false, title.key);
+    }
+    if (firstOfBook)
+    {
+        checkGeneratedName(in, "glb_encyclopedia_book_" + title.book, true, title.book);
+        checkGeneratedName(in, "glb_encyclopedia_book_" + title.book + "_entrylist", true, title.book);
+    }
+    if (title.keyCutInWord)
+        report(in.number, KEY_CUT, title.key.c_str());
+    if (!title.named)
+    {
+        const std::string_view rest(title.rest.text, title.rest.length);
+        if (rest.find(" \xE2\x80\x93 ") != std::string_view::npos || rest.find(" \xE2\x80\x94 ") != std::string_view::npos)
+            report(in.number, NAME_AFTER_DASH);
+        else if (rest.find('-') != std::string_view::npos)
+            report(in.number, NAME_UNSEPARATED);
+    }
 }
 
 static void parseEncyclopedia(INPUT &in)
@@ -1118,6 +1306,8 @@ static void parseEncyclopedia(INPUT &in)
         if (!parseTitleLine(line, title))
         {
             reportMalformed(in, std::string(line.text, line.length).c_str());
+            if (glb_sourcename)
+                reportIndent(in, line);
             continue;
         }
         // The name stays where it is in the input; one in an expanded line
@@ -1607,6 +1797,7 @@ static const char USAGE[] =
     "This will create encyclopedia.cpp and encyclopedia.h\n";
 static const char CANNOT_READ[] = "Unable to open %s for reading.\n";
 static const char IS_UTF16[] = "Unable to read %s: it is UTF-16 text; save it as UTF-8.\n";
+static const char IS_CR_ALONE[] = "Unable to read %s: its lines end in CR alone; save it with LF or CR LF line ends.\n";
 static const char CANNOT_OPEN[] = "Unable to open %s for writing.\n";
 static const char IS_THE_INPUT[] = "Unable to open %s for writing: it is the input.\n";
 static const char CANNOT_WRITE[] = "Unable to write %s.\n";
@@ -1726,9 +1917,9 @@ int main(int argc, char **argv)
             fprintf(stderr, CANNOT_READ, inputname);
             return -1;
         }
-        if (input_isUtf16())
+        if (input_isUtf16() || input_endsLinesInCrAlone(in.next))
         {
-            fprintf(stderr, IS_UTF16, inputname);
+            fprintf(stderr, input_isUtf16() ? IS_UTF16 : IS_CR_ALONE, inputname);
             return -1;
         }
         for (const std::string *output : {&sourcename, &headername})
@@ -1756,7 +1947,11 @@ int main(int argc, char **argv)
         openNamespace(source);
         output_text(header, HEADER_DECLARATIONS);
 
+        if (glb_sourcename)
+            checkBytes(in.next);
         parseEncyclopedia(in);
+        if (glb_sourcename)
+            tellReports();
         writeTables(source, header);
         closeNamespace(header);
         closeNamespace(source);

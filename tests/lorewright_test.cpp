@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const std::string LOREWRIGHT = programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT);
 
 const std::string HEADER_DECLARATIONS =
@@ -237,7 +239,9 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
         {"a byte-order mark opens the file unseen; line numbers are the file's",
          "\xEF\xBB\xBF# Lore\nbad\n", "lore.txt:2: malformed title line: bad\n", "Improper formatted line:\nbad"},
         {"a byte-order mark anywhere else is text", "# Lore\n\xEF\xBB\xBF# Lore\n",
-         "lore.txt:2: malformed title line: \xEF\xBB\xBF# Lore\n", "Improper formatted line:\n\xEF\xBB\xBF# Lore"},
+         "lore.txt:2: a byte-order mark at column 1, inside the text\n"
+         "lore.txt:2: malformed title line: \xEF\xBB\xBF# Lore\n",
+         "Improper formatted line:\n\xEF\xBB\xBF# Lore"},
         {"names that would not compile, in input order, the book at its first title line",
          "3HERBS::ROSE - Rose\n3HERBS::MINT - Mint\nHERB::BAY LEAF - Bay\nHERB::MINT - Mint\n"
          "HERB::SAGE\nHERB::MINT   - Mint again\nH\xC3\x89RB::\xC3\x89PI - \xC3\x89pi\n",
@@ -245,7 +249,9 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
          "lore.txt:1: key 3HERBS_ROSE is not a C identifier\n"
          "lore.txt:2: key 3HERBS_MINT is not a C identifier\n"
          "lore.txt:3: key HERB_BAY LEAF is not a C identifier\n"
-         "lore.txt:6: duplicate key HERB_MINT, first at line 4\n",
+         "lore.txt:6: duplicate key HERB_MINT, first at line 4\n"
+         "lore.txt:7: book H\xC3\x89RB is not a C identifier\n"
+         "lore.txt:7: key H\xC3\x89RB_\xC3\x89PI is not a C identifier\n",
          ""},
         {"a book with a space, an empty book, a key with a dot", "MY HERBS::ROSE - Rose\n::X\nB::K.1 \n",
          "lore.txt:1: book MY HERBS is not a C identifier\nlore.txt:1: key MY HERBS_ROSE is not a C identifier\n"
@@ -271,6 +277,126 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
               "art/lore one.txt:1: malformed title line: bad\n");
     EXPECT_EQ(run("./lorewright", "lore.txt --sauce x").err, "Improper formatted line:\nbad")
         << "the second argument is otherwise ignored";
+}
+
+// With --source, a line whose text would change or vanish in the tables,
+// or make code that does not compile, is told by its line; what is
+// written stays as without --source.
+TEST_F(Lorewright, TellsEveryLineThatWouldChangeOrVanish)
+{
+    const struct
+    {
+        const char *what;
+        std::string text;
+        std::string told;
+    } cases[] = {
+        {"a NUL at a line's start, middle and end",
+         "A::B - b\n\0    x\n    x\0y\n    xy\0\n"s,
+         "lore.txt:2: a NUL byte at column 1; the rest of the line is left out\n"
+         "lore.txt:3: a NUL byte at column 6; the rest of the line is left out\n"
+         "lore.txt:4: a NUL byte at column 7; the rest of the line is left out\n"},
+        {"a CR that ends no line, at a line's start, middle and end (CR CR LF)",
+         "A::B - b\n    x\ry\n    xy\r\r\n\r    x\n",
+         "lore.txt:2: a CR at column 6 that ends no line; lines end in LF or CR LF\n"
+         "lore.txt:3: a CR at column 7 that ends no line; lines end in LF or CR LF\n"
+         "lore.txt:4: a CR at column 1 that ends no line; lines end in LF or CR LF\n"
+         "lore.txt:4: malformed title line: \r    x\n"},
+        {"Latin-1 at a line's start, middle and end, and in a key",
+         "A::B - caf\xE9\n    \xE9t\xE9\n    na\xEFve\nA::\xC9T\xC9 - x\n",
+         "lore.txt:1: not UTF-8 at column 11 (byte 0xE9); save the file as UTF-8\n"
+         "lore.txt:2: not UTF-8 at column 5 (byte 0xE9); save the file as UTF-8\n"
+         "lore.txt:3: not UTF-8 at column 7 (byte 0xEF); save the file as UTF-8\n"
+         "lore.txt:4: not UTF-8 at column 4 (byte 0xC9); save the file as UTF-8\n"
+         "lore.txt:4: key A_\xC9T\xC9 is not a C identifier\n"},
+        {"overlong forms, surrogates, past U+10FFFF, a lone continuation byte; only the first of a line",
+         "A::B - b\n    \xC0\xAF\n    \xE0\x80\xAF\n    \xED\xA0\x80\n    \xF4\x90\x80\x80\n    ok \x80 \xFF\n",
+         "lore.txt:2: not UTF-8 at column 5 (byte 0xC0); save the file as UTF-8\n"
+         "lore.txt:3: not UTF-8 at column 5 (byte 0xE0); save the file as UTF-8\n"
+         "lore.txt:4: not UTF-8 at column 5 (byte 0xED); save the file as UTF-8\n"
+         "lore.txt:5: not UTF-8 at column 5 (byte 0xF4); save the file as UTF-8\n"
+         "lore.txt:6: not UTF-8 at column 8 (byte 0x80); save the file as UTF-8\n"},
+        {"well-formed text of every length is not told",
+         "A::B - \xC3\xA9 \xE2\x80\x94 \xF0\x9F\x90\x89 \xED\x9F\xBF \xEE\x80\x80 \xF4\x8F\xBF\xBF\n", ""},
+        {"a sequence cut by the end of the input", "A::B - b\n    caf\xC3", 
+         "lore.txt:2: not UTF-8 at column 8 (byte 0xC3); save the file as UTF-8\n"},
+        {"a byte-order mark after a tab, and a comment that is not looked at",
+         "# caf\xE9\x00\nA::B - b\n\t\xEF\xBB\xBFtext\n"s,
+         "lore.txt:3: a byte-order mark at column 2, inside the text\n"},
+        {"a title line read again after a body is looked at once",
+         "A::B - b\n    x\nA::C - \xE9\n", "lore.txt:3: not UTF-8 at column 8 (byte 0xE9); save the file as UTF-8\n"},
+        {"names that collide, in both orders; a duplicate is told as a duplicate only",
+         "A::S - s\nA::S_lines - l\nA::S - again\nB::X_lines - l\nB::X - x\nC::Y - y\nC_entrylist::Z - z\n"
+         "D_entrylist::Y - y\nD::Y - y\n",
+         "lore.txt:2: key A_S_lines makes the name glb_encyclopedia_entry_A_S_lines, as key A_S at line 1 does\n"
+         "lore.txt:3: duplicate key A_S, first at line 1\n"
+         "lore.txt:5: key B_X makes the name glb_encyclopedia_entry_B_X_lines, as key B_X_lines at line 4 does\n"
+         "lore.txt:7: book C_entrylist makes the name glb_encyclopedia_book_C_entrylist, as book C at line 6 does\n"
+         "lore.txt:9: book D makes the name glb_encyclopedia_book_D_entrylist, as book D_entrylist at line 8 does\n"},
+        {"keys cut at a hyphen of their own, and names left empty",
+         "SPELL::FIRE-BOLT - Bolt\nSPELL::ICE -Ice shard\nSPELL::WIND-GUST\nSPELL::MIST\n"
+         "SPELL::HAIL \xE2\x80\x93 Hail\nSPELL::SNOW \xE2\x80\x94 Snow\nSPELL::RAIN - \n",
+         "lore.txt:1: key SPELL_FIR stops at a '-' of its own; a key ends at \" - \"\n"
+         "lore.txt:2: no \" - \" before a display name; the name is left empty\n"
+         "lore.txt:3: key SPELL_WIN stops at a '-' of its own; a key ends at \" - \"\n"
+         "lore.txt:3: no \" - \" before a display name; the name is left empty\n"
+         "lore.txt:5: key SPELL_HAIL \xE2\x80\x93 Hail is not a C identifier\n"
+         "lore.txt:5: a dash, not a hyphen, before a display name; the name needs \" - \" and is left empty\n"
+         "lore.txt:6: key SPELL_SNOW \xE2\x80\x94 Snow is not a C identifier\n"
+         "lore.txt:6: a dash, not a hyphen, before a display name; the name needs \" - \" and is left empty\n"},
+        {"body lines indented too little or with other spaces",
+         "A::B - b\n    x\n y\n  y\n   y\n\xE3\x80\x80y\n  \xC2\xA0y\nplain\n",
+         "lore.txt:3: malformed title line:  y\n"
+         "lore.txt:3: it begins with 1 space; a body line begins with four spaces or a tab\n"
+         "lore.txt:4: malformed title line:   y\n"
+         "lore.txt:4: it begins with 2 spaces; a body line begins with four spaces or a tab\n"
+         "lore.txt:5: malformed title line:    y\n"
+         "lore.txt:5: it begins with 3 spaces; a body line begins with four spaces or a tab\n"
+         "lore.txt:6: malformed title line: \xE3\x80\x80y\n"
+         "lore.txt:6: it begins with a full-width space (U+3000); a body line begins with four spaces or a tab\n"
+         "lore.txt:7: malformed title line:   \xC2\xA0y\n"
+         "lore.txt:7: it begins with 2 spaces; a body line begins with four spaces or a tab\n"
+         "lore.txt:8: malformed title line: plain\n"},
+        {"a no-break space past the spaces", "A::B - b\n\xC2\xA0y\n",
+         "lore.txt:2: malformed title line: \xC2\xA0y\n"
+         "lore.txt:2: it begins with a no-break space (U+00A0); a body line begins with four spaces or a tab\n"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        put("lore.txt", c.text);
+        RUN run = this->run("./lorewright", "lore.txt");
+        EXPECT_EQ(run.status, 0);
+        const std::string source = file("lore.cpp"), header = file("lore.h");
+        run = this->run("./lorewright", "lore.txt --source lore.txt");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.told);
+        EXPECT_TRUE(file("lore.cpp") == source && file("lore.h") == header) << "--source changes what is written";
+    }
+}
+
+// Lines that end in CR alone would be one line: the file is refused
+// before any output is opened, with or without --source.
+TEST_F(Lorewright, RefusesLinesThatEndInCrAlone)
+{
+    for (const std::string text : {"A::B - Bee\r    The first line.\r\rA::C - Cee\r", "\xEF\xBB\xBF" "A::B\rA::C"})
+    {
+        SCOPED_TRACE(text);
+        put("lore.txt", text);
+        for (const char *arguments : {"lore.txt", "lore.txt --source lore.txt"})
+        {
+            RUN run = this->run("./lorewright", arguments);
+            EXPECT_EQ(run.status, 255);
+            EXPECT_EQ(run.err, "Unable to read lore.txt: its lines end in CR alone; save it with LF or CR LF line ends.\n");
+            EXPECT_FALSE(has("lore.cpp") || has("lore.h"));
+        }
+    }
+    // One CR that ends the file, or CRs beside a line feed, are line ends.
+    for (const std::string text : {"A::B - Bee\r", "\r", "A::B - Bee\rA::C\r\n"})
+    {
+        SCOPED_TRACE(text);
+        put("lore.txt", text);
+        EXPECT_EQ(run("./lorewright", "lore.txt").status, 0);
+    }
 }
 
 // Text saved as UTF-16 is refused whole, before any output is opened.
