@@ -1,18 +1,22 @@
 # Build step of lorewright_add_encyclopedia:
-#   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> -DDIRECTORY=<dir> [-DNAMESPACE=<name>]
-#         -DSTRICT=ON|OFF -P lorewright_run.cmake
+#   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> [-DSHOWN_SOURCE=<path as shown>] -DDIRECTORY=<dir>
+#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF -P lorewright_run.cmake
 # Runs lorewright on a copy of the source named encyclopedia.txt, in a
 # directory of this run's own inside <dir>, with --source <encyclopedia>,
 # so that it reports each problem as "<encyclopedia>:<line>: ...", the
 # form that editors and CI jump to; then moves the two outputs into <dir>,
 # each whole, an unchanged one left as it was.  A source saved while it
 # was converted is converted again.  A non-zero exit status fails the
-# step, and so does any report when STRICT, which otherwise is shown as a
-# warning; a failed step leaves <dir> as it was.  A file of <dir> that
+# step, and so does a report of what would not compile, or any report when
+# STRICT, which otherwise is shown as a warning; a failed step leaves
+# <dir> as it was.  A file of <dir> that
 # this step did not write is never written over.
 cmake_minimum_required(VERSION 3.21)
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_work.cmake")
+if(NOT SHOWN_SOURCE)
+  set(SHOWN_SOURCE "${SOURCE}")
+endif()
 set(outputs encyclopedia.cpp encyclopedia.h)   # the source first, as lorewright puts its own in place
 wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d encyclopedia.d ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}")
@@ -62,13 +66,62 @@ endforeach()
 if(NOT before STREQUAL after)
   message(FATAL_ERROR "lorewright: ${SOURCE} changed while it was converted; build again.")
 endif()
-# The reported lines stand at the start of their lines in the log.
+# The reported lines stand at the start of their lines in the log; then
+# one line counts them by kind.  Those the compiler would refuse in the
+# generated code fail the step, STRICT or not; the others fail it only
+# when STRICT.  Each kind is "one|many|pattern|fatal", the patterns with
+# "." for a ";" of the text, which would split the list.
+set(kinds
+    "malformed title line|malformed title lines|: malformed title line: |"
+    "name that is not a C identifier|names that are not C identifiers| is not a C identifier$|fatal"
+    "duplicate key|duplicate keys|: duplicate key |fatal"
+    "generated name made twice|generated names made twice| makes the name .*, as .* at line [0-9]+ does$|fatal"
+    "line with a NUL byte|lines with a NUL byte|: a NUL byte at column |"
+    "line with a CR that ends no line|lines with a CR that ends no line|: a CR at column [0-9]+ that ends no line|"
+    "line not UTF-8|lines not UTF-8|: not UTF-8 at column |"
+    "line with a byte-order mark inside|lines with a byte-order mark inside|: a byte-order mark at column |"
+    "key cut at a hyphen|keys cut at a hyphen| stops at a '-' of its own. a key ends|"
+    "display name left empty|display names left empty| before a display name. the name |"
+    "body line indented wrong|body lines indented wrong|. a body line begins with four spaces or a tab$|")
+set(found "")
+set(refused OFF)
 if(report)
   string(REGEX REPLACE "\n$" "" report "${report}")
   message(NOTICE "${report}")
-  if(STRICT)
+  string(REPLACE ";" "," lines "${report}")
+  string(REPLACE "\n" ";" lines "${lines}")
+  foreach(kind IN LISTS kinds)
+    string(REPLACE "|" ";" kind "${kind}")
+    list(GET kind 0 one)
+    list(GET kind 1 many)
+    list(GET kind 2 pattern)
+    list(GET kind 3 fatal)
+    set(count 0)
+    foreach(line IN LISTS lines)
+      if(line MATCHES "${pattern}")
+        math(EXPR count "${count} + 1")
+      endif()
+    endforeach()
+    if(count EQUAL 1)
+      list(APPEND found "1 ${one}")
+    elseif(count GREATER 1)
+      list(APPEND found "${count} ${many}")
+    endif()
+    if(count GREATER 0 AND fatal)
+      set(refused ON)
+    endif()
+  endforeach()
+  list(JOIN found ", " found)
+  if(NOT found)
+    set(found "reports")
+  endif()
+  set(summary "lorewright: ${SHOWN_SOURCE}: ${found}")
+  if(refused)
     file(REMOVE_RECURSE "${work}")
-    message(FATAL_ERROR "lorewright found malformed lines in ${SOURCE} (STRICT)")
+    message(FATAL_ERROR "${summary}; the generated code would not compile")
+  elseif(STRICT)
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "${summary} (STRICT)")
   endif()
 endif()
 wrights_list_written("${DIRECTORY}" encyclopedia.d ${outputs})
@@ -76,5 +129,5 @@ wrights_put_in_place("${work}" "${DIRECTORY}" ${outputs})
 wrights_settle_written("${DIRECTORY}" encyclopedia.h encyclopedia.d ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(report)
-  message(WARNING "lorewright found malformed lines in ${SOURCE}")
+  message(WARNING "${summary}")
 endif()

@@ -462,7 +462,7 @@ function(lorewright_add_encyclopedia target source)
     add_custom_command(
       OUTPUT "${files}/.wrights-done" "${files}/encyclopedia.h" "${files}/encyclopedia.cpp"
       COMMAND "${CMAKE_COMMAND}"
-              "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DDIRECTORY=${files}"
+              "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DSHOWN_SOURCE=${shown_source}" "-DDIRECTORY=${files}"
               "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
               -P "${scripts}/lorewright_run.cmake"
       DEPENDS ${program_depends} "${scripts}/lorewright_run.cmake" ${source_depends} ${arg_DEPENDS}
