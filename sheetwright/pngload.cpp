@@ -8,17 +8,20 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 static const char NOT_A_PNG[] = "%s does not look like a PNG!\n";
 static const char DAMAGED[] = "%s is a damaged PNG (%s).\n";
-static const char PARTLY_TRANSPARENT[] =
-    "%s has a partly transparent pixel at (%d, %d): only fully transparent or opaque pixels are supported.\n";
+static const char PARTLY_TRANSPARENT[] = "%s has %zu partly transparent pixel%s (%s), the first at (%d, %d): "
+                                        "only fully transparent or opaque pixels are supported.\n";
 static const char SOFT_PIXELS[] = "%s: %zu partly transparent pixel%s, the first at (%d, %d)\n";
 
 // Decided from the header, before any pixel memory: a side of at most 2^24
@@ -48,6 +51,13 @@ struct PNGREAD
     const char *refusal;   // a refusal of our own, not libpng's
     bool outofmemory;      // an allocation of libpng's or ours was refused
     int partialx, partialy;
+    size_t partialcount;                // partly transparent pixels, and their alpha values
+    int alphalow, alphahigh;
+    png_colorp plte;                    // an indexed picture's palette and its alpha values,
+    int plteentries;                    // to tell which entries are partly transparent
+    png_bytep trns;
+    int trnsentries;
+    bool partialentries[256];
     SOFTPIXELS *soft;      // where partly transparent pixels are kept, or null to refuse them
 };
 
@@ -94,8 +104,29 @@ static void onError(png_structp png, png_const_charp message)
 }
 
 // Benign faults (an ancillary chunk with a bad CRC, an odd profile) change
-// no pixel, so they are not told.
-static void onWarning(png_structp, png_const_charp) {}
+// no pixel, so they are not told; but a tRNS that libpng drops would make
+// transparent pixels opaque, so the file is refused as damaged.
+static void onWarning(png_structp png, png_const_charp message)
+{
+    if (strncmp(message, "tRNS", 4) != 0)
+        return;
+    PNGREAD &read = *static_cast<PNGREAD *>(png_get_error_ptr(png));
+    snprintf(read.reason, sizeof read.reason, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// The entry of an indexed picture's palette that a pixel of this colour
+// and alpha came from: the first that matches.
+static void notePartialEntry(PNGREAD &read, const unsigned char *rgba)
+{
+    for (int entry = 0; entry < read.trnsentries && entry < read.plteentries; entry++)
+        if (read.trns[entry] == rgba[3] && read.plte[entry].red == rgba[0] && read.plte[entry].green == rgba[1] &&
+            read.plte[entry].blue == rgba[2])
+        {
+            read.partialentries[entry] = true;
+            return;
+        }
+}
 
 // A partly transparent pixel: the first, in reading order, is remembered,
 // and where they are kept, it is taken as opaque and marked.
@@ -105,7 +136,13 @@ static void softPixel(PNGREAD &read, const unsigned char *rgba, uint32_t x, uint
     {
         read.partialx = int(x);
         read.partialy = int(y);
+        read.alphalow = read.alphahigh = rgba[3];
     }
+    read.partialcount++;
+    read.alphalow = std::min(read.alphalow, int(rgba[3]));
+    read.alphahigh = std::max(read.alphahigh, int(rgba[3]));
+    if (read.plte)
+        notePartialEntry(read, rgba);
     SOFTPIXELS *soft = read.soft;
     if (!soft)
         return;
@@ -159,6 +196,10 @@ static bool readPicture(PNGREAD &read)
     png_set_chunk_malloc_max(png, ANCILLARY_CHUNK_BYTES);
     png_set_chunk_cache_max(png, ANCILLARY_CHUNKS);
     png_read_info(png, read.info);
+    if (png_get_color_type(png, read.info) == PNG_COLOR_TYPE_PALETTE &&
+        png_get_PLTE(png, read.info, &read.plte, &read.plteentries) &&
+        !png_get_tRNS(png, read.info, &read.trns, &read.trnsentries, nullptr))
+        read.plte = nullptr;   // no alpha values: no entry is partly transparent
     read.width = png_get_image_width(png, read.info);
     read.height = png_get_image_height(png, read.info);
     const uint64_t area = uint64_t(read.width) * read.height;
@@ -201,15 +242,33 @@ static bool readPicture(PNGREAD &read)
         for (uint32_t y = 0; y < read.height; y++)
             packRow(read, read.rows + y * rowbytes, y);
     }
-    // The chunks after the pixels are checked, not kept; damage there is
-    // told before a partly transparent pixel.
-    png_read_end(png, nullptr);
+    // The chunks after the pixels are read as those before them are, so
+    // that a tRNS out of place is told; damage there is told before a
+    // partly transparent pixel.
+    png_read_end(png, read.info);
     if (read.partialy >= 0 && !read.soft)
     {
         read.refusal = PARTLY_TRANSPARENT;
         return false;
     }
     return true;
+}
+
+// What the partly transparent pixels are: "alpha 128", or "alpha 1 to
+// 254", and for an indexed picture ", entries 3, 7 and 9".
+static std::string describePartial(const PNGREAD &read)
+{
+    std::string text = "alpha " + std::to_string(read.alphalow);
+    if (read.alphahigh != read.alphalow)
+        text += " to " + std::to_string(read.alphahigh);
+    std::vector<int> entries;
+    for (int entry = 0; entry < 256; entry++)
+        if (read.partialentries[entry])
+            entries.push_back(entry);
+    for (size_t i = 0; i < entries.size(); i++)
+        text += (i == 0 ? entries.size() == 1 ? ", entry " : ", entries " : i + 1 == entries.size() ? " and " : ", ") +
+                std::to_string(entries[i]);
+    return text;
 }
 
 static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -264,7 +323,8 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
     }
     delete[] read.pixels;
     if (read.refusal == PARTLY_TRANSPARENT)
-        load_say(said, PARTLY_TRANSPARENT, filename, read.partialx, read.partialy);
+        load_say(said, PARTLY_TRANSPARENT, filename, read.partialcount, read.partialcount == 1 ? "" : "s",
+                 describePartial(read).c_str(), read.partialx, read.partialy);
     else if (read.refusal)
         load_say(said, read.refusal, filename);
     else if (read.ended)

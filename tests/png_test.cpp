@@ -121,6 +121,13 @@ TEST_F(PngLoad, MakesFullyTransparentPixelsKeyGreen)
     EXPECT_EQ(printed, "");
 }
 
+struct Refusal
+{
+    const char *what;
+    std::string file;
+    std::string message;   // after the file name
+};
+
 TEST_F(PngLoad, RefusesAPartlyTransparentPixelWithTheFirstPosition)
 {
     PngFile png;
@@ -129,8 +136,63 @@ TEST_F(PngLoad, RefusesAPartlyTransparentPixelWithTheFirstPosition)
     png.colourType = PngFile::GRAY_ALPHA;
     png.rows = {bytes({9, 255, 9, 0, 9, 255}), bytes({9, 255, 9, 255, 9, 128}), bytes({9, 1, 9, 255, 9, 254})};
     EXPECT_TRUE(load(png.bytes()).empty());
-    EXPECT_EQ(printed, name() + " has a partly transparent pixel at (2, 1): only fully transparent or opaque "
-                                "pixels are supported.\n");
+    EXPECT_EQ(printed, name() + " has 3 partly transparent pixels (alpha 1 to 254), the first at (2, 1): only "
+                                "fully transparent or opaque pixels are supported.\n");
+
+    // An indexed picture tells the palette entries they come from; one
+    // such pixel is told in the singular.
+    PngFile indexed;
+    indexed.width = 4;
+    indexed.height = 2;
+    indexed.colourType = PngFile::PALETTE;
+    indexed.palette = bytes({10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3, 4, 5, 6});
+    indexed.transparency = bytes({255, 128, 0, 64, 200});
+    indexed.rows = {bytes({0, 1, 2, 4}), bytes({3, 0, 1, 4})};
+    EXPECT_TRUE(load(indexed.bytes()).empty());
+    EXPECT_EQ(printed, name() + " has 5 partly transparent pixels (alpha 64 to 200, entries 1, 3 and 4), the first "
+                                "at (1, 0): only fully transparent or opaque pixels are supported.\n");
+    indexed.rows = {bytes({0, 1, 2, 0}), bytes({0, 0, 2, 0})};
+    EXPECT_TRUE(load(indexed.bytes()).empty());
+    EXPECT_EQ(printed, name() + " has 1 partly transparent pixel (alpha 128, entry 1), the first at (1, 0): only "
+                                "fully transparent or opaque pixels are supported.\n");
+}
+
+// A tRNS that libpng cannot use would make transparent pixels opaque: the
+// file is refused as damaged, in libpng's words; other chunks it drops
+// stay harmless.
+TEST_F(PngLoad, RefusesATransparencyChunkItCannotUse)
+{
+    PngFile indexed;
+    indexed.width = 2;
+    indexed.height = 1;
+    indexed.colourType = PngFile::PALETTE;
+    indexed.palette = bytes({10, 20, 30, 40, 50, 60});
+    indexed.transparency = bytes({0, 255});
+    indexed.rows = {bytes({0, 1})};
+    const std::string good = indexed.bytes();
+    ASSERT_EQ(load(good), (std::vector<unsigned short>{KEY_GREEN, rgbtoshort(40, 50, 60)}));
+    width = -7;
+    height = -9;
+    const size_t trns = good.find("tRNS") - 4;
+    std::string badCrc = good;
+    badCrc[trns + 4 + 4 + 2] ^= 1;   // the CRC, past the length, the type and the two entries
+    PngFile tooLong = indexed;
+    tooLong.transparency = bytes({0, 255, 0, 0});
+    PngFile late = indexed;
+    late.transparency.clear();
+    std::string afterData = late.bytes();
+    afterData.insert(afterData.size() - 12, pngChunk("tRNS", bytes({0, 255})));
+    const Refusal cases[] = {
+        {"a tRNS with a bad CRC", badCrc, " is a damaged PNG (tRNS: CRC error)."},
+        {"a tRNS longer than the palette", tooLong.bytes(), " is a damaged PNG (tRNS: invalid)."},
+        {"a tRNS after the image data", afterData, " is a damaged PNG (tRNS: out of place)."},
+    };
+    for (const Refusal &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(load(c.file).empty());
+        EXPECT_EQ(printed, name() + c.message + "\n");
+    }
 }
 
 // A 2x1 8-bit RGB picture to break.
@@ -145,12 +207,6 @@ std::string withByte(std::string file, size_t at, int value)
     return file;
 }
 
-struct Refusal
-{
-    const char *what;
-    std::string file;
-    std::string message;   // after the file name
-};
 
 TEST_F(PngLoad, RefusesDamagedFilesWithTheirReason)
 {

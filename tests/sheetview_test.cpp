@@ -355,8 +355,10 @@ TEST_F(Sheetview, MarksEveryPartlyTransparentPixel)
     EXPECT_EQ(view.status, 1);
     EXPECT_EQ(view.out, "sprite16.png: " + std::to_string(softCount) + " partly transparent pixels, the first at (" +
                             std::to_string(firstX) + ", " + std::to_string(firstY) + ")\n");
-    EXPECT_EQ(run(SHEETWRIGHT).out, "sprite16.png has a partly transparent pixel at (" + std::to_string(firstX) + ", " +
-                                        std::to_string(firstY) + "): only fully transparent or opaque pixels are "
+    EXPECT_EQ(run(SHEETWRIGHT).out, "sprite16.png has " + std::to_string(softCount) +
+                                        " partly transparent pixels (alpha 128), the first at (" +
+                                        std::to_string(firstX) + ", " + std::to_string(firstY) +
+                                        "): only fully transparent or opaque pixels are "
                                         "supported.\nFailed to load sprite16.png\n")
         << "sheetwright's own message is as it was";
     const PICTURE picture = decode(dir / "tileset.png");

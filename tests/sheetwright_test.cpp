@@ -586,7 +586,8 @@ TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
          "alphabet_brass.png does not look like a PNG!\n"
          "Failed to load alphabet_brass.png\n"
          "Failed to load alphabet_light.bmp\n"
-         "dungeon16.png has a partly transparent pixel at (5, 3): only fully transparent or opaque pixels are "
+         "dungeon16.png has 1 partly transparent pixel (alpha 100), the first at (5, 3): only fully transparent or "
+         "opaque pixels are "
          "supported.\n"
          "Failed to load dungeon16.png\n"},
         {"a PNG of the wrong size", {{"sprite16.png", pngRgb(384, 16, [](int, int) { return 0u; }).bytes()}},
