@@ -46,12 +46,10 @@ endif()
 wrights_check_written(sheetwright_add_tileset "${DIRECTORY}" tileset.d tileset.d ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # Each sheet in the one form sheetwright will take, NAME.bmp or else
-# NAME.png; one of neither form sheetwright reports missing.
+# NAME.png; one of neither form sheetwright reports missing, and both
+# forms it tells.
 set(read "")
 foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
-  if(EXISTS "${IMAGES}/${sheet}.bmp" AND EXISTS "${IMAGES}/${sheet}.png")
-    message(WARNING "sheetwright_add_tileset: ${IMAGES} holds ${sheet}.bmp and ${sheet}.png; ${sheet}.png is ignored")
-  endif()
   set(form bmp)
   if(NOT EXISTS "${IMAGES}/${sheet}.bmp" AND EXISTS "${IMAGES}/${sheet}.png")
     set(form png)

@@ -841,6 +841,8 @@ const PALETTEPASSES PALETTE_PASSES[2] = {{MASTER_PASSES, sizeof MASTER_PASSES / 
                                          {SPRITE_PASSES, sizeof SPRITE_PASSES / sizeof SPRITE_PASSES[0]}};
 
 static const char FAILED_TO_LOAD[] = "Failed to load %s\n";
+static const char BOTH_FORMS[] = "%s.bmp and %s.png are both here; %s.bmp is read.\n";
+static const char NEAR_NAME[] = "  %s differs only in case; sheet names are lower case.\n";
 static const char WRONG_SIZE[] = "%s incorrect size, must be %dx%d\n";
 static const char FOUND_SIZE[] = "  %s is %dx%d\n";
 static const char *const LOST_COLOURS[2] = {"%d colours lost in truncation to 256 palette.\n",
@@ -855,6 +857,39 @@ static std::string sheetFile(const std::string &name)
     std::error_code unknown;
     const std::string bmp = name + ".bmp", png = name + ".png";
     return std::filesystem::exists(bmp, unknown) || !std::filesystem::exists(png, unknown) ? bmp : png;
+}
+
+// Both forms of a sheet side by side: one of them is stale, and the BMP
+// is the one read.
+static void tellBothForms(const std::string &name)
+{
+    std::error_code unknown;
+    if (std::filesystem::exists(name + ".bmp", unknown) && std::filesystem::exists(name + ".png", unknown))
+        printf(BOTH_FORMS, name.c_str(), name.c_str(), name.c_str());
+}
+
+// After a sheet that is not there: a file of its name in another case, in
+// either form, which a system that tells case apart does not take for it.
+static void tellNearNames(const std::string &name)
+{
+    auto lower = [](std::string text) {
+        for (char &c : text)
+            c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return text;
+    };
+    std::error_code unknown;
+    std::vector<std::string> near;
+    for (std::filesystem::directory_iterator entry(".", unknown), end; !unknown && entry != end;
+         entry.increment(unknown))
+    {
+        const std::string file = entry->path().filename().string();
+        const std::string folded = lower(file);
+        if ((folded == name + ".bmp" || folded == name + ".png") && file != name + ".bmp" && file != name + ".png")
+            near.push_back(file);
+    }
+    std::sort(near.begin(), near.end());   // the directory's order is the system's
+    for (const std::string &file : near)
+        printf(NEAR_NAME, file.c_str());
 }
 
 bool tileset_reads(const char *filename)
@@ -935,6 +970,14 @@ static GROUP groupOf(int sheet)
     return sheet <= ALPHABET_HEAVY ? ALPHABETS : sheet == DUNGEON16 ? DUNGEON : sheet == SPRITE16 ? SPRITES : MINI;
 }
 
+static void tellFailedLoad(const std::string &file, const std::string &name)
+{
+    printf(FAILED_TO_LOAD, file.c_str());
+    std::error_code unknown;
+    if (!std::filesystem::exists(file, unknown))
+        tellNearNames(name);
+}
+
 // The nine images load side by side, each with its own size; then, in
 // load order, each one's reader messages are told and its size joins its
 // group.  Alphabets are
@@ -964,16 +1007,17 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool keepSof
     bool loaded = true;
     for (int i = 0; i < SHEET_COUNT; i++)
     {
+        tellBothForms(SHEETS[i].name);
         load_tell(said[i], enough[i], set.files[i].c_str());
         if (set.pixels[i])
             addToGroup(groups[groupOf(i)], set.width[i], set.height[i]);
         else if (i <= ALPHABET_HEAVY)
-            printf(FAILED_TO_LOAD, set.files[i].c_str());
+            tellFailedLoad(set.files[i], SHEETS[i].name);
         loaded = loaded && set.pixels[i];
     }
     for (int i = DUNGEON16; i < SHEET_COUNT; i++)
         if (!set.pixels[i])
-            printf(FAILED_TO_LOAD, set.files[i].c_str());
+            tellFailedLoad(set.files[i], SHEETS[i].name);
     return loaded;
 }
 

@@ -571,6 +571,7 @@ TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
         row = withAlpha;
     }
     soft.rows[3][4 * 5 + 3] = char(100);   // at (5, 3)
+    writeImages();
 
     const struct
     {
@@ -578,8 +579,16 @@ TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
         std::vector<std::pair<std::string, std::string>> files;   // put after the nine BMPs
         std::vector<std::string> removed;
         std::string out;
+        bool converts = false;
     } cases[] = {
-        {"a broken PNG beside its BMP is ignored", {{"dungeon16.png", "not a picture"}}, {}, ""},
+        {"a broken PNG beside its BMP is ignored, and both are told", {{"dungeon16.png", "not a picture"}}, {},
+         "dungeon16.bmp and dungeon16.png are both here; dungeon16.bmp is read.\n", true},
+        // Windows takes a name in any case for the file.
+        {"a sheet named in another case", {{"Dungeon16.bmp", readFile((dir / "dungeon16.bmp").string())}},
+         {"dungeon16.bmp"},
+         testingWindowsBuild() ? "" : "Failed to load dungeon16.bmp\n  Dungeon16.bmp differs only in case; sheet names "
+                                      "are lower case.\n",
+         testingWindowsBuild()},
         {"an alphabet's broken PNG is told at once",
          {{"alphabet_brass.png", "BM"}, {"dungeon16.png", soft.bytes()}},
          {"alphabet_brass.bmp", "dungeon16.bmp", "alphabet_light.bmp"},
@@ -617,8 +626,9 @@ TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
             fs::remove(dir / name);
         RUN run = convert();
         EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.status, c.out.empty() ? 0 : 1);
-        if (c.out.empty())
+        const bool converts = c.out.empty() || c.converts;
+        EXPECT_EQ(run.status, converts ? 0 : 1);
+        if (converts)
             EXPECT_TRUE(has("sprite.pal.c"));
         else
             expectNothingWritten();
