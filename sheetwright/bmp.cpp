@@ -1122,6 +1122,7 @@ static void cutSideBySide(TILESET &set)
 
 static const char NO_MEMORY_TO_CONVERT[] = "Not enough memory to convert the tile sheets.\n";
 static const char PARTIAL_BAND[] = "%s: rows %d to %d are not a whole band of %d rows; they are left out of the tiles.\n";
+static const char PARTIAL_ROW[] = "%s: row %d is not a whole band of %d rows; it is left out of the tiles.\n";
 
 // Rows below the last whole band are cut into no tile: each sheet that
 // has them is told, in load order.
@@ -1130,7 +1131,9 @@ static void tellPartialBands(const TILESET &set)
     for (int i = 0; i < SHEET_COUNT; i++)
     {
         const int cell = SHEETS[i].cell, whole = int(wholeBands(set.width[i], set.height[i], cell)) * cell;
-        if (whole < set.height[i])
+        if (whole + 1 == set.height[i])
+            printf(PARTIAL_ROW, set.files[i].c_str(), whole, cell);
+        else if (whole < set.height[i])
             printf(PARTIAL_BAND, set.files[i].c_str(), whole, set.height[i] - 1, cell);
     }
 }

@@ -314,6 +314,12 @@ TEST_F(Sheetwright, TellsRowsThatMakeNoWholeBand)
         told += std::string(a) + ".bmp: rows 88 to 94 are not a whole band of 8 rows; they are left out of the tiles.\n";
     told += "dungeon16.bmp: rows 192 to 199 are not a whole band of 16 rows; they are left out of the tiles.\n";
     expectTilesRebuildEveryImage(told);
+
+    // One row is told as one.
+    image("dungeon16").height = 193;
+    told.replace(told.find("dungeon16.bmp"), std::string::npos,
+                 "dungeon16.bmp: row 192 is not a whole band of 16 rows; it is left out of the tiles.\n");
+    expectTilesRebuildEveryImage(told);
 }
 
 TEST_F(Sheetwright, AcceptsTallerImages)
