@@ -23,8 +23,14 @@ static const int SHARED_ENTRY = 255;
 
 static const char LOST_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
                                   "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
+static const char LOST_TO_CLEAR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
+                                    "drawn as palette entry 255, transparent (key green)\n";
 static const char KEPT_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
                                   "drawn right: palette entry 255 holds it\n";
+static const char LOST_CLEAR[] = "%s: transparent pixels first at (%d, %d), %u pixel%s in all, "
+                                 "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
+static const char KEPT_CLEAR[] = "%s: transparent pixels first at (%d, %d), %u pixel%s in all, "
+                                 "drawn right: palette entry 255 holds key green\n";
 
 // A packed colour's channels as 8 bits, the top five repeated below.
 static int channel(unsigned short colour, int which)
@@ -38,12 +44,20 @@ static uint32_t rgbOf(unsigned short colour)
     return uint32_t(channel(colour, 0)) << 16 | uint32_t(channel(colour, 1)) << 8 | uint32_t(channel(colour, 2));
 }
 
+// The colour entry 255 ends up holding: key green where that is the one,
+// though the array then reads 0x0000 there.
+static unsigned short holderOf(const TILESET &set, int palette)
+{
+    const PALETTE &colours = set.palettes[palette];
+    return colours.transparent == SHARED_ENTRY ? KEY_GREEN : colours.colours[SHARED_ENTRY];
+}
+
 // A colour that shares entry 255 with others, and is not the one the entry
 // ends up holding: the game draws its pixels in another colour.
 static bool drawnWrong(const TILESET &set, int palette, unsigned short colour)
 {
     const short index = set.colourmaps[palette][colour & 0x7FFF];
-    return index == SHARED_ENTRY && colour != set.palettes[palette].colours[SHARED_ENTRY];
+    return index == SHARED_ENTRY && colour != holderOf(set, palette);
 }
 
 void preview_tellLostColours(const TILESET &set, int palette)
@@ -70,16 +84,23 @@ void preview_tellLostColours(const TILESET &set, int palette)
                 if (counts[colour]++ == 0)
                     order.push_back({colour, s, j});
             }
-    const unsigned short holder = set.palettes[palette].colours[SHARED_ENTRY];
+    const unsigned short holder = holderOf(set, palette);
     for (const FIRSTMET &met : order)
     {
         const int width = set.width[met.sheet];
         const int x = int(met.at % size_t(width)), y = int(met.at / size_t(width));
         const unsigned short c = met.colour;
         const char *plural = counts[c] == 1 ? "" : "s";
-        if (c == holder)
-            printf(KEPT_COLOUR, set.files[met.sheet].c_str(), c, channel(c, 0), channel(c, 1), channel(c, 2), x, y,
-                   counts[c], plural);
+        const char *file = set.files[met.sheet].c_str();
+        if (c == holder && c == KEY_GREEN)
+            printf(KEPT_CLEAR, file, x, y, counts[c], plural);
+        else if (c == holder)
+            printf(KEPT_COLOUR, file, c, channel(c, 0), channel(c, 1), channel(c, 2), x, y, counts[c], plural);
+        else if (c == KEY_GREEN)
+            printf(LOST_CLEAR, file, x, y, counts[c], plural, holder, channel(holder, 0), channel(holder, 1),
+                   channel(holder, 2));
+        else if (holder == KEY_GREEN)
+            printf(LOST_TO_CLEAR, file, c, channel(c, 0), channel(c, 1), channel(c, 2), x, y, counts[c], plural);
         else
             printf(LOST_COLOUR, set.files[met.sheet].c_str(), c, channel(c, 0), channel(c, 1), channel(c, 2), x, y,
                    counts[c], plural, holder, channel(holder, 0), channel(holder, 1), channel(holder, 2));

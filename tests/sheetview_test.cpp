@@ -146,7 +146,9 @@ class Sheetview : public TempDirTest
                     const int cy = layout.sheety[s] + 1 + y * PREVIEW_SCALE + y / cell + 1;
                     const uint32_t own = colour(s, x, y), seen = picture.at(cx, cy);
                     const unsigned i = index[size_t(y) * WIDTHS[s] + x];
-                    const bool lost = i == 255 && palette[255] != packedOf(own);
+                    // Entry 255 reads 0x0000 where it holds key green.
+                    const bool clearHolds = palette[255] == 0;
+                    const bool lost = i == 255 && (clearHolds ? own != 0x00FF00 : palette[255] != packedOf(own));
                     marked += lost;
                     if (lost)
                         ASSERT_EQ(seen, MARK) << x << "," << y;
@@ -263,6 +265,40 @@ TEST_F(Sheetview, TellsEachLostColourWhereItIsFirstMet)
     // The same totals as sheetwright's.
     EXPECT_EQ(run(SHEETWRIGHT).out, "2 colours lost in truncation to 256 palette.\n"
                                     "1 colours lost in truncation to 256 palette in sprites.\n");
+}
+
+// Key green last to reach entry 255: the colours drawn as it are told as
+// transparent, and key green's own pixels are drawn right, unmarked; key
+// green drawn as another colour is told as transparent pixels, not as a
+// colour.
+uint32_t greenLast(int s, int x, int y)
+{
+    return s == SPRITE16 && y == 0 && x < 256 ? x == 255 ? 0x00FF00 : S(x) : 0;
+}
+uint32_t greenFirst(int s, int x, int y)
+{
+    return s == SPRITE16 && y == 0 && x == 254 ? 0x00FF00 : greenLast(s, x, y) == 0x00FF00 ? S(254) : greenLast(s, x, y);
+}
+
+TEST_F(Sheetview, TellsWhatEntry255ShowsWhereItHoldsKeyGreen)
+{
+    writeSheets(greenLast);
+    EXPECT_EQ(run(SHEETVIEW).out, "sprite16.bmp: colour " + hex(S(254)) + " " + channels(S(254)) +
+                                      " first at (254, 0), 1 pixel in all, drawn as palette entry 255, transparent "
+                                      "(key green)\n"
+                                      "sprite16.bmp: transparent pixels first at (255, 0), 1 pixel in all, drawn right: "
+                                      "palette entry 255 holds key green\n"
+                                      "1 colours lost in truncation to 256 palette in sprites.\n");
+    expectPictureOfWrittenArrays(greenLast, true);
+
+    writeSheets(greenFirst);
+    EXPECT_EQ(run(SHEETVIEW).out, "sprite16.bmp: transparent pixels first at (254, 0), 1 pixel in all, drawn as "
+                                  "palette entry 255, " +
+                                      hex(S(254)) + " " + channels(S(254)) + "\nsprite16.bmp: colour " + hex(S(254)) +
+                                      " " + channels(S(254)) +
+                                      " first at (255, 0), 1 pixel in all, drawn right: palette entry 255 holds it\n"
+                                      "1 colours lost in truncation to 256 palette in sprites.\n");
+    expectPictureOfWrittenArrays(greenFirst, true);
 }
 
 TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
