@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------
@@ -21,12 +22,17 @@
 
 static const int SHARED_ENTRY = 255;
 
-static const char LOST_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
+// Each colour is named as its first pixel holds it in the file (and for
+// an indexed PNG by its entry there), with the 15-bit value it packs to.
+static const char LOST_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d)%s first at (%d, %d), %u pixel%s in all, "
                                   "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
-static const char LOST_TO_CLEAR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
+static const char LOST_TO_CLEAR[] = "%s: colour 0x%04x (%d, %d, %d)%s first at (%d, %d), %u pixel%s in all, "
                                     "drawn as palette entry 255, transparent (key green)\n";
-static const char KEPT_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
+static const char KEPT_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d)%s first at (%d, %d), %u pixel%s in all, "
                                   "drawn right: palette entry 255 holds it\n";
+static const char ENTRY_OF_SHEET[] = ", entry %d of the sheet's palette,";
+static const char NEAR_GREEN[] = "%s: %u pixel%s of (%d, %d, %d) %s key green in 15 bits and will be transparent; "
+                                 "the first at (%d, %d)\n";
 static const char LOST_CLEAR[] = "%s: transparent pixels first at (%d, %d), %u pixel%s in all, "
                                  "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
 static const char KEPT_CLEAR[] = "%s: transparent pixels first at (%d, %d), %u pixel%s in all, "
@@ -58,6 +64,29 @@ static bool drawnWrong(const TILESET &set, int palette, unsigned short colour)
 {
     const short index = set.colourmaps[palette][colour & 0x7FFF];
     return index == SHARED_ENTRY && colour != holderOf(set, palette);
+}
+
+// A pixel's colour as its file holds it, 0xRRGGBB: kept by the reader,
+// else the packed colour widened.
+static uint32_t originalAt(const TILESET &set, int sheet, size_t at)
+{
+    const uint32_t *rgb = set.originals[sheet].rgb;
+    return rgb ? rgb[at] : rgbOf(set.pixels[sheet][at]);
+}
+
+// ", entry E of the sheet's palette," for an indexed PNG's colour, the
+// first opaque entry that holds it; empty otherwise.
+static std::string entryOf(const TILESET &set, int sheet, uint32_t rgb)
+{
+    const ORIGINALS &originals = set.originals[sheet];
+    for (int entry = 0; entry < originals.entries; entry++)
+        if (originals.palette[entry] == (0xFF000000u | rgb))
+        {
+            char text[64];
+            snprintf(text, sizeof text, ENTRY_OF_SHEET, entry);
+            return text;
+        }
+    return "";
 }
 
 void preview_tellLostColours(const TILESET &set, int palette)
@@ -92,18 +121,53 @@ void preview_tellLostColours(const TILESET &set, int palette)
         const unsigned short c = met.colour;
         const char *plural = counts[c] == 1 ? "" : "s";
         const char *file = set.files[met.sheet].c_str();
+        const uint32_t drawn = originalAt(set, met.sheet, met.at);
+        const int red = int(drawn >> 16), green = int(drawn >> 8 & 0xFF), blue = int(drawn & 0xFF);
+        const std::string entry = entryOf(set, met.sheet, drawn);
         if (c == holder && c == KEY_GREEN)
             printf(KEPT_CLEAR, file, x, y, counts[c], plural);
         else if (c == holder)
-            printf(KEPT_COLOUR, file, c, channel(c, 0), channel(c, 1), channel(c, 2), x, y, counts[c], plural);
+            printf(KEPT_COLOUR, file, c, red, green, blue, entry.c_str(), x, y, counts[c], plural);
         else if (c == KEY_GREEN)
             printf(LOST_CLEAR, file, x, y, counts[c], plural, holder, channel(holder, 0), channel(holder, 1),
                    channel(holder, 2));
         else if (holder == KEY_GREEN)
-            printf(LOST_TO_CLEAR, file, c, channel(c, 0), channel(c, 1), channel(c, 2), x, y, counts[c], plural);
+            printf(LOST_TO_CLEAR, file, c, red, green, blue, entry.c_str(), x, y, counts[c], plural);
         else
-            printf(LOST_COLOUR, set.files[met.sheet].c_str(), c, channel(c, 0), channel(c, 1), channel(c, 2), x, y,
-                   counts[c], plural, holder, channel(holder, 0), channel(holder, 1), channel(holder, 2));
+            printf(LOST_COLOUR, file, c, red, green, blue, entry.c_str(), x, y, counts[c], plural, holder,
+                   channel(holder, 0), channel(holder, 1), channel(holder, 2));
+    }
+}
+
+void preview_tellNearGreens(const TILESET &set)
+{
+    struct NEARGREEN
+    {
+        uint32_t rgb;
+        size_t first;
+        unsigned count;
+    };
+    for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
+    {
+        if (!set.originals[sheet].rgb)
+            continue;
+        std::vector<NEARGREEN> met;   // few, in the order met
+        for (size_t at = 0; at < tileset_area(set, sheet); at++)
+        {
+            const uint32_t rgb = set.originals[sheet].rgb[at];
+            if (set.pixels[sheet][at] != KEY_GREEN || rgb == 0x00FF00)
+                continue;
+            auto seen = std::find_if(met.begin(), met.end(), [&](const NEARGREEN &g) { return g.rgb == rgb; });
+            if (seen == met.end())
+                met.push_back({rgb, at, 1});
+            else
+                seen->count++;
+        }
+        const int width = set.width[sheet];
+        for (const NEARGREEN &g : met)
+            printf(NEAR_GREEN, set.files[sheet].c_str(), g.count, g.count == 1 ? "" : "s", int(g.rgb >> 16),
+                   int(g.rgb >> 8 & 0xFF), int(g.rgb & 0xFF), g.count == 1 ? "is" : "are", int(g.first % size_t(width)),
+                   int(g.first / size_t(width)));
     }
 }
 

@@ -29,6 +29,9 @@ PREVIEWLAYOUT preview_layout(const TILESET &set);
 // `palette`, in the order the palette met them.  Throws std::bad_alloc
 // when memory runs out.
 void preview_tellLostColours(const TILESET &set, int palette);
+// Each opaque colour that packs to key green without being (0, 255, 0),
+// which the game will draw transparent, sheet by sheet.
+void preview_tellNearGreens(const TILESET &set);
 
 // Draws the picture and writes it as a PNG: null when it is written whole,
 // otherwise CANNOT_WRITE or NO_MEMORY_TO_DRAW, with no picture left.  The
