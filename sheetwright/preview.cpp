@@ -199,6 +199,35 @@ static int drawnHeight(const TILESET &set, int sheet)
 
 static const int PALETTE_SIDE = 16 * PREVIEW_SWATCH + 17;
 
+// The legend: each kind of mark, and the checkerboard, drawn once at three
+// times its size beside its words (the font has no comma).
+enum SAMPLE { SAMPLE_PATTERN, SAMPLE_HATCHING, SAMPLE_FRAME, SAMPLE_CHECKER };
+struct LEGENDLINE
+{
+    SAMPLE sample;
+    const char *pattern;
+    const char *words;
+};
+static const LEGENDLINE LEGEND[] = {
+    {SAMPLE_PATTERN, PREVIEW_LOST, "lost colour - drawn as palette entry 255 - the mark covers the pixel"},
+    {SAMPLE_PATTERN, PREVIEW_SOFT, "partly transparent - drawn opaque in the colour at its middle"},
+    {SAMPLE_PATTERN, PREVIEW_NEAR_GREEN, "key green in 15 bits - drawn transparent - the mark covers the pixel"},
+    {SAMPLE_HATCHING, nullptr, "rows left out of the tiles"},
+    {SAMPLE_FRAME, nullptr, "a cell that holds a mark"},
+    {SAMPLE_CHECKER, nullptr, "reads 0x0000 - transparent where the game treats 0x0000 so"},
+};
+static const int LEGEND_SAMPLE = 3 * PREVIEW_SCALE;
+static const int LEGEND_ROW = LEGEND_SAMPLE + 5;
+static const int LEGEND_LINES = int(sizeof LEGEND / sizeof LEGEND[0]);
+
+static int legendWidth()
+{
+    size_t longest = 0;
+    for (const LEGENDLINE &line : LEGEND)
+        longest = std::max(longest, strlen(line.words));
+    return LEGEND_SAMPLE + 6 + int(longest) * 4 * FONT_SCALE;
+}
+
 PREVIEWLAYOUT preview_layout(const TILESET &set)
 {
     PREVIEWLAYOUT layout = {};
@@ -224,8 +253,10 @@ PREVIEWLAYOUT preview_layout(const TILESET &set)
         layout.palettex[palette] = right;
         layout.palettey[palette] = MARGIN + LABEL + palette * (PALETTE_SIDE + GAP + LABEL);
     }
-    layout.width = right + PALETTE_SIDE + MARGIN;
-    layout.height = std::max(y - GAP + MARGIN, layout.palettey[SPRITE] + PALETTE_SIDE + MARGIN);
+    layout.legendx = right;
+    layout.legendy = layout.palettey[SPRITE] + PALETTE_SIDE + GAP;
+    layout.width = right + std::max(PALETTE_SIDE, legendWidth()) + MARGIN;
+    layout.height = std::max(y - GAP + MARGIN, layout.legendy + LEGEND_LINES * LEGEND_ROW + MARGIN);
     return layout;
 }
 
@@ -251,7 +282,7 @@ struct INK
 // fewer, as pixel art mostly is, the picture is written with a palette.
 struct INKS
 {
-    INK background, grid, text, checkerLight, checkerDark, mark;
+    INK background, grid, text, checkerLight, checkerDark, mark, black, white;
     INK entries[2][256];
     uint32_t colours[256];   // the picture's palette
     int count;               // colours in it; past 256, the picture is RGB
@@ -320,10 +351,39 @@ static const INK &checkerAt(const INKS &inks, int column, int row)
     return (row / 4 + column / 4) % 2 ? inks.checkerDark : inks.checkerLight;
 }
 
-// What is cut into no tile: stripes of the mark on the background.
+// What is cut into no tile: black and white stripes on the background.
 static const INK &hatchingAt(const INKS &inks, int column, int row)
 {
-    return (row + column) % 3 == 0 ? inks.mark : inks.background;
+    const int stripe = (row + column) % 3;
+    return stripe == 0 ? inks.white : stripe == 1 ? inks.black : inks.background;
+}
+
+static_assert(PREVIEW_SCALE == 3, "a mark's pattern is three by three");
+
+// A marked pixel's square, from its pattern; `own` is the colour the game
+// draws there.
+static void drawMark(CANVAS &canvas, const INKS &inks, int x, int y, const char *pattern, const INK &own)
+{
+    for (int row = std::max(y, canvas.top); row < std::min(y + 3, canvas.top + canvas.rows); row++)
+        for (int column = 0; column < 3; column++)
+        {
+            const char kind = pattern[(row - y) * 3 + column];
+            put(canvas, pixelAt(canvas, x + column, row),
+                kind == 'B'   ? inks.black
+                : kind == 'W' ? inks.white
+                : kind == 'M' ? inks.mark
+                : kind == 'C' ? checkerAt(inks, x + column, row)
+                              : own);
+        }
+}
+
+// A line of black and white dashes, two pixels each, as much as lies in the
+// band: a cell's frame that shows on any art.
+static void dashes(CANVAS &canvas, const INKS &inks, int x, int y, int width, int height)
+{
+    for (int row = std::max(y, canvas.top); row < std::min(y + height, canvas.top + canvas.rows); row++)
+        for (int column = x; column < x + width; column++)
+            put(canvas, pixelAt(canvas, column, row), ((column - x) + (row - y)) / 2 % 2 ? inks.white : inks.black);
 }
 
 // How a square is drawn: in one ink, or as a pattern.
@@ -373,6 +433,8 @@ static INKS makeInks(const TILESET &set)
     inks.checkerLight = inkOf(inks, CHECKER_LIGHT);
     inks.checkerDark = inkOf(inks, CHECKER_DARK);
     inks.mark = inkOf(inks, markColour(set));
+    inks.black = inkOf(inks, 0x000000);
+    inks.white = inkOf(inks, 0xFFFFFF);
     for (int palette : {MASTER, SPRITE})
         for (int entry = 0; entry < 256; entry++)
             inks.entries[palette][entry] = inkOf(inks, rgbOf(set.palettes[palette].colours[entry]));
@@ -424,14 +486,14 @@ static size_t tileByteOf(int x, int y, int width, int cell)
 
 // A frame of the mark around the part of a cell that holds `rows` rows
 // from `y` on, drawn over the grid lines, so that a single pixel shows.
-static void frameCell(CANVAS &canvas, const INK &mark, int x0, int y0, int cell, int x, int y, int rows)
+static void frameCell(CANVAS &canvas, const INKS &inks, int x0, int y0, int cell, int x, int y, int rows)
 {
     const int cx = x0 + x / cell * (cell * PREVIEW_SCALE + 1), cy = y0 + y / cell * (cell * PREVIEW_SCALE + 1);
     const int width = cell * PREVIEW_SCALE + 2, height = rows * PREVIEW_SCALE + 2;
-    fill(canvas, cx, cy, width, 1, mark);
-    fill(canvas, cx, cy + height - 1, width, 1, mark);
-    fill(canvas, cx, cy, 1, height, mark);
-    fill(canvas, cx + width - 1, cy, 1, height, mark);
+    dashes(canvas, inks, cx, cy, width, 1);
+    dashes(canvas, inks, cx, cy + height - 1, width, 1);
+    dashes(canvas, inks, cx, cy, 1, height);
+    dashes(canvas, inks, cx + width - 1, cy, 1, height);
 }
 
 // The sheet rows whose cells reach into the band: whole cells, so that a
@@ -449,6 +511,7 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
     const int palette = SHEETS[sheet].palette;
     const PALETTE &colours = set.palettes[palette];
     const unsigned char *soft = set.soft[sheet].mask;
+    const uint32_t *original = set.originals[sheet].rgb;
     fill(canvas, x0, y0, drawnWidth(set, sheet), drawnHeight(set, sheet), inks.grid);
     const int wholeRows = width / cell ? height / cell * cell : 0;
     int first, last;
@@ -463,33 +526,39 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
         {
             const size_t at = size_t(y) * size_t(width) + size_t(x);
             if (y >= wholeRows)
+            {
                 drawSquare(canvas, inks, px, py, PREVIEW_SCALE, HATCHED, inks.mark);   // a band that is not whole is not cut
-            else if (drawnWrong(set, palette, set.pixels[sheet][at]) || (soft && soft[at]))
-            {
-                drawSquare(canvas, inks, px, py, PREVIEW_SCALE, INKED, inks.mark);
+                continue;
+            }
+            const unsigned short colour = set.pixels[sheet][at];
+            const char *mark = soft && soft[at]                 ? PREVIEW_SOFT
+                               : drawnWrong(set, palette, colour) ? PREVIEW_LOST
+                               : colour == KEY_GREEN && original && original[at] != 0x00FF00 ? PREVIEW_NEAR_GREEN
+                                                                                        : nullptr;
+            if (mark)
                 canvas.marked[size_t(x / cell)] = 1;
-            }
-            else if (inBand)
-            {
-                const int index = set.tiles[sheet][tileByteOf(x, y, width, cell)];
-                if (index == colours.transparent)
-                    drawSquare(canvas, inks, px, py, PREVIEW_SCALE, CHECKERED, inks.mark);
-                else
-                    drawSquare(canvas, inks, px, py, PREVIEW_SCALE, INKED, inks.entries[palette][index]);
-            }
+            if (!inBand)
+                continue;
+            const int index = set.tiles[sheet][tileByteOf(x, y, width, cell)];
+            if (mark)
+                drawMark(canvas, inks, px, py, mark, inks.entries[palette][index]);
+            else if (index == colours.transparent)
+                drawSquare(canvas, inks, px, py, PREVIEW_SCALE, CHECKERED, inks.mark);
+            else
+                drawSquare(canvas, inks, px, py, PREVIEW_SCALE, INKED, inks.entries[palette][index]);
         }
         // Each cell with a marked pixel framed once, when its last row is drawn.
         if (y % cell == cell - 1 || y == height - 1)
             for (int c = 0; c < width / cell; c++)
                 if (canvas.marked[size_t(c)])
                 {
-                    frameCell(canvas, inks.mark, x0, y0, cell, c * cell, y, cell);
+                    frameCell(canvas, inks, x0, y0, cell, c * cell, y, cell);
                     canvas.marked[size_t(c)] = 0;
                 }
     }
     // The rows that make no whole band, framed cell by cell.
     for (int x = 0; wholeRows < height && x < width / cell * cell; x += cell)
-        frameCell(canvas, inks.mark, x0, y0, cell, x, wholeRows, height - wholeRows);
+        frameCell(canvas, inks, x0, y0, cell, x, wholeRows, height - wholeRows);
     drawText(canvas, inks, x0, y0 - LABEL, set.files[sheet]);
 }
 
@@ -518,6 +587,38 @@ static void drawPalette(CANVAS &canvas, const INKS &inks, const TILESET &set, in
     drawText(canvas, inks, x0, y0 - LABEL, palette == MASTER ? "master palette" : "sprite palette");
 }
 
+static void drawLegend(CANVAS &canvas, const INKS &inks, int x0, int y0)
+{
+    for (int line = 0; line < LEGEND_LINES; line++)
+    {
+        const LEGENDLINE &legend = LEGEND[line];
+        const int y = y0 + line * LEGEND_ROW;
+        if (legend.sample == SAMPLE_PATTERN)
+            for (int cell = 0; cell < 9; cell++)
+            {
+                const char kind = legend.pattern[cell];
+                const INK &ink = kind == 'B'   ? inks.black
+                                 : kind == 'W' ? inks.white
+                                 : kind == 'M' ? inks.mark
+                                 : kind == 'C' ? cell % 2 ? inks.checkerDark : inks.checkerLight
+                                               : inks.grid;   // the colour drawn there
+                fill(canvas, x0 + cell % 3 * PREVIEW_SCALE, y + cell / 3 * PREVIEW_SCALE, PREVIEW_SCALE,
+                     PREVIEW_SCALE, ink);
+            }
+        else if (legend.sample == SAMPLE_FRAME)
+        {
+            dashes(canvas, inks, x0, y, LEGEND_SAMPLE, 1);
+            dashes(canvas, inks, x0, y + LEGEND_SAMPLE - 1, LEGEND_SAMPLE, 1);
+            dashes(canvas, inks, x0, y, 1, LEGEND_SAMPLE);
+            dashes(canvas, inks, x0 + LEGEND_SAMPLE - 1, y, 1, LEGEND_SAMPLE);
+        }
+        else
+            drawSquare(canvas, inks, x0, y, LEGEND_SAMPLE, legend.sample == SAMPLE_HATCHING ? HATCHED : CHECKERED,
+                       inks.mark);
+        drawText(canvas, inks, x0 + LEGEND_SAMPLE + 6, y, legend.words);
+    }
+}
+
 // The band of the picture from canvas.top on, everything in it drawn.
 static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const PREVIEWLAYOUT &layout)
 {
@@ -530,6 +631,8 @@ static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const
         if (layout.palettey[palette] - LABEL < canvas.top + canvas.rows &&
             layout.palettey[palette] + PALETTE_SIDE > canvas.top)
             drawPalette(canvas, inks, set, palette, layout.palettex[palette], layout.palettey[palette]);
+    if (layout.legendy < canvas.top + canvas.rows && layout.legendy + LEGEND_LINES * LEGEND_ROW > canvas.top)
+        drawLegend(canvas, inks, layout.legendx, layout.legendy);
 }
 
 // ---------------------------------------------------------------------

@@ -15,14 +15,23 @@ const int PREVIEW_SCALE = 3;
 // Where everything stands in the picture: the alphabets side by side, then
 // dungeon16, mini16, minif16 and sprite16, each under its name; the
 // two palettes to the right, as 16 x 16 swatches of PREVIEW_SWATCH pixels
-// with a grid line between them, entry 0 at the top left.
+// with a grid line between them, entry 0 at the top left; under them the
+// legend, each kind of mark drawn once beside its words.
 const int PREVIEW_SWATCH = 12;
 struct PREVIEWLAYOUT
 {
     int width, height;
     int sheetx[SHEET_COUNT], sheety[SHEET_COUNT];
     int palettex[2], palettey[2];
+    int legendx, legendy;
 };
+
+// How a marked pixel's square is drawn, row by row: B black, W white, M
+// the mark colour, P the colour the game draws there, C the checkerboard.
+// Black beside white shows on any art.
+const char PREVIEW_LOST[] = "BWBWMWBWB";        // drawn as another colour: covers the pixel
+const char PREVIEW_SOFT[] = "WBWBPBWBW";        // partly transparent, drawn opaque: its colour in the middle
+const char PREVIEW_NEAR_GREEN[] = "BCBCWCBCB";  // an opaque colour that packs to key green: drawn transparent
 PREVIEWLAYOUT preview_layout(const TILESET &set);
 
 // One line on standard output for each colour that reached entry 255 of

@@ -61,6 +61,38 @@ struct PICTURE
     }
 };
 
+std::pair<int, int> drawnAt(const PREVIEWLAYOUT &layout, int sheet, int x, int y)
+{
+    const int cell = SHEETS[sheet].cell;
+    return {layout.sheetx[sheet] + 1 + x * PREVIEW_SCALE + x / cell + 1,
+            layout.sheety[sheet] + 1 + y * PREVIEW_SCALE + y / cell + 1};
+}
+
+PREVIEWLAYOUT layoutOf(int dungeonHeight)
+{
+    TILESET sizes = {};
+    for (int s = 0; s < SHEET_COUNT; s++)
+    {
+        sizes.width[s] = WIDTHS[s];
+        sizes.height[s] = s == DUNGEON16 ? dungeonHeight : HEIGHTS[s];
+    }
+    return preview_layout(sizes);
+}
+
+// True when the 3 x 3 square centred at (x, y) shows `pattern` (a mark's
+// look): its black, white and mark pixels where the pattern has them.
+bool showsMark(const PICTURE &picture, int x, int y, const char *pattern)
+{
+    for (int cell = 0; cell < 9; cell++)
+    {
+        const uint32_t seen = picture.at(x - 1 + cell % 3, y - 1 + cell / 3);
+        const char kind = pattern[cell];
+        if ((kind == 'B' && seen != 0x000000) || (kind == 'W' && seen != 0xFFFFFF) || (kind == 'M' && seen != 0xFF00FF))
+            return false;
+    }
+    return true;
+}
+
 PICTURE decode(const fs::path &path)
 {
     PICTURE picture;
@@ -151,7 +183,7 @@ class Sheetview : public TempDirTest
                     const bool lost = i == 255 && (clearHolds ? own != 0x00FF00 : palette[255] != packedOf(own));
                     marked += lost;
                     if (lost)
-                        ASSERT_EQ(seen, MARK) << x << "," << y;
+                        ASSERT_TRUE(showsMark(picture, cx, cy, PREVIEW_LOST)) << x << "," << y;
                     else if (own == 0x00FF00)
                         ASSERT_TRUE(seen == 0xCCCCCC || seen == 0x999999) << x << "," << y << ": " << seen;
                     else
@@ -163,7 +195,8 @@ class Sheetview : public TempDirTest
             return;
         for (int y = 0; y < picture.height; y++)
             for (int x = 0; x < picture.width; x++)
-                ASSERT_NE(picture.at(x, y), MARK) << "a mark at " << x << "," << y;
+                if (x < layout.legendx || y < layout.legendy)   // the legend shows every mark
+                    ASSERT_NE(picture.at(x, y), MARK) << "a mark at " << x << "," << y;
     }
 };
 
@@ -361,6 +394,14 @@ TEST_F(Sheetview, TellsOpaqueColoursThatBecomeKeyGreen)
                         "dungeon16.bmp: 1 pixel of (7, 255, 7) is key green in 15 bits and will be transparent; the "
                         "first at (1, 4)\n");
     EXPECT_EQ(run(SHEETWRIGHT).out, "") << "sheetwright's messages stay as they are";
+    // Drawn transparent, and marked as such; key green itself is not.
+    const PICTURE picture = decode(dir / "tileset.png");
+    const PREVIEWLAYOUT layout = layoutOf(HEIGHTS[DUNGEON16]);
+    for (auto [x, y, near] : {std::tuple{10, 2, true}, {12, 2, true}, {1, 4, true}, {5, 9, false}, {13, 2, false}})
+    {
+        const auto [px, py] = drawnAt(layout, DUNGEON16, x, y);
+        EXPECT_EQ(showsMark(picture, px, py, PREVIEW_NEAR_GREEN), near) << x << "," << y;
+    }
 }
 
 TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
@@ -399,23 +440,6 @@ TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
 
 // Where the sheet pixel (x, y) of `sheet` stands in the picture: the
 // middle of its square.
-std::pair<int, int> drawnAt(const PREVIEWLAYOUT &layout, int sheet, int x, int y)
-{
-    const int cell = SHEETS[sheet].cell;
-    return {layout.sheetx[sheet] + 1 + x * PREVIEW_SCALE + x / cell + 1,
-            layout.sheety[sheet] + 1 + y * PREVIEW_SCALE + y / cell + 1};
-}
-
-PREVIEWLAYOUT layoutOf(int dungeonHeight)
-{
-    TILESET sizes = {};
-    for (int s = 0; s < SHEET_COUNT; s++)
-    {
-        sizes.width[s] = WIDTHS[s];
-        sizes.height[s] = s == DUNGEON16 ? dungeonHeight : HEIGHTS[s];
-    }
-    return preview_layout(sizes);
-}
 
 // A soft-edged sprite sheet, which sheetwright refuses, is drawn all the
 // same, every partly transparent pixel marked and counted, and the exit
@@ -466,11 +490,11 @@ TEST_F(Sheetview, MarksEveryPartlyTransparentPixel)
         for (int x = 0; x < 384; x++)
         {
             const auto [px, py] = drawnAt(layout, SPRITE16, x, y);
-            EXPECT_EQ(picture.at(px, py) == 0xFF00FF, alphaAt(x, y) == 128) << x << "," << y;
+            EXPECT_EQ(showsMark(picture, px, py, PREVIEW_SOFT), alphaAt(x, y) == 128) << x << "," << y;
         }
 }
 
-// Rows that make no whole band are hatched in the mark colour and framed.
+// Rows that make no whole band are hatched in black and white and framed.
 TEST_F(Sheetview, HatchesTheRowsThatMakeNoWholeBand)
 {
     writeSheets(fitting);
@@ -488,7 +512,7 @@ TEST_F(Sheetview, HatchesTheRowsThatMakeNoWholeBand)
             int marks = 0;
             for (int dy = -1; dy <= 1; dy++)
                 for (int dx = -1; dx <= 1; dx++)
-                    marks += picture.at(px + dx, py + dy) == 0xFF00FF;
+                    marks += picture.at(px + dx, py + dy) == 0xFFFFFF || picture.at(px + dx, py + dy) == 0x000000;
             if (y < 192)
                 EXPECT_EQ(marks, 0) << x << "," << y;
             else
@@ -496,7 +520,11 @@ TEST_F(Sheetview, HatchesTheRowsThatMakeNoWholeBand)
         }
     // The frame above the partial band, on the grid line under the last whole one.
     const auto [fx, fy] = drawnAt(layout, DUNGEON16, 5, 192);
-    EXPECT_EQ(picture.at(fx, fy - 2), 0xFF00FFu);
+    EXPECT_TRUE(picture.at(fx, fy - 2) == 0xFFFFFFu || picture.at(fx, fy - 2) == 0x000000u);
+    // The legend draws each mark at three times its size: the lost
+    // colour's first, black at its corner and the mark colour in its middle.
+    EXPECT_EQ(picture.at(layout.legendx + 1, layout.legendy + 1), 0x000000u);
+    EXPECT_EQ(picture.at(layout.legendx + 4, layout.legendy + 4), 0xFF00FFu);
 }
 
 TEST_F(Sheetview, LeavesNoHalfWrittenPictureOnAFullDisk)
