@@ -112,10 +112,22 @@ foreach(attempt 1 2 3)
     endif()
   endforeach()
   if(missing OR NOT status EQUAL 0)
+    # A sheet refused for partly transparent pixels is the case where the
+    # picture helps most: sheetview draws them, marked, and the picture
+    # alone is put in place.
+    set(picture "")
+    if(SHEETVIEW AND messages MATCHES "partly transparent pixel")
+      execute_process(COMMAND "${SHEETVIEW}" tileset.png WORKING_DIRECTORY "${work}" OUTPUT_QUIET ERROR_QUIET)
+      if(EXISTS "${work}/tileset.png")
+        wrights_list_written("${DIRECTORY}" tileset.png)
+        wrights_put_in_place("${work}" "${DIRECTORY}" tileset.png)
+        set(picture "\nThe partly transparent pixels are marked in ${DIRECTORY}/tileset.png.")
+      endif()
+    endif()
     file(REMOVE_RECURSE "${work}")
     list(JOIN missing ", " missing)
     message(FATAL_ERROR "sheetwright wrote no tile set from ${IMAGES} (exit status ${status}; missing or not whole: "
-                        "${missing}):\n${messages}")
+                        "${missing}):\n${messages}${picture}")
   endif()
   # sheetview draws tileset.png beside the arrays.
   set(viewed "")
