@@ -578,6 +578,16 @@ TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
     }
     soft.rows[3][4 * 5 + 3] = char(100);   // at (5, 3)
     writeImages();
+    // An indexed sprite sheet whose tRNS chunk has a bad CRC.
+    PngFile indexed;
+    indexed.width = 384;
+    indexed.height = 32;
+    indexed.colourType = PngFile::PALETTE;
+    indexed.palette = std::string("\x00\xff\x00\x10\x20\x30", 6);
+    indexed.transparency = std::string("\x00", 1);
+    indexed.rows.assign(32, std::string(384, '\1'));
+    std::string badTransparency = indexed.bytes();
+    badTransparency[badTransparency.find("tRNS") + 4 + 1] ^= 1;   // the CRC after the one entry
 
     const struct
     {
@@ -605,6 +615,8 @@ TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
          "opaque pixels are "
          "supported.\n"
          "Failed to load dungeon16.png\n"},
+        {"a tRNS that libpng cannot use", {{"sprite16.png", badTransparency}}, {"sprite16.bmp"},
+         "sprite16.png is a damaged PNG (tRNS: CRC error).\nFailed to load sprite16.png\n"},
         {"a PNG of the wrong size", {{"sprite16.png", pngRgb(384, 16, [](int, int) { return 0u; }).bytes()}},
          {"sprite16.bmp"}, "sprite16.png incorrect size, must be 384x32\n  sprite16.png is 384x16\n"},
         {"mini16 a PNG, minif16 a BMP of another size", {{"mini16.png", pngRgb(384, 80, [](int, int) { return 0u; }).bytes()}},
