@@ -46,10 +46,14 @@ endif()
 wrights_check_written(sheetwright_add_tileset "${DIRECTORY}" tileset.d tileset.d ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # Each sheet in the one form sheetwright will take, NAME.bmp or else
-# NAME.png; one of neither form sheetwright reports missing, and both
-# forms it tells.
+# NAME.png; one of neither form sheetwright reports missing.  Only that
+# form is copied, so both forms are told here, in sheetwright's words.
 set(read "")
 foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
+  if(EXISTS "${IMAGES}/${sheet}.bmp" AND EXISTS "${IMAGES}/${sheet}.png")
+    message(WARNING "sheetwright_add_tileset: ${SHOWN_IMAGES}: ${sheet}.bmp and ${sheet}.png are both here; "
+                    "${sheet}.bmp is read.")
+  endif()
   set(form bmp)
   if(NOT EXISTS "${IMAGES}/${sheet}.bmp" AND EXISTS "${IMAGES}/${sheet}.png")
     set(form png)

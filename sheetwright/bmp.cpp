@@ -567,22 +567,30 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
 
     // Held until it is handed out, so that a refusal further on frees it.
     std::unique_ptr<unsigned short[]> pixels(newArray<unsigned short>(size_t(columns * rows)));
-    if (rle8)
-        memset(pixels.get(), 0, size_t(columns * rows) * sizeof pixels[0]);   // colour 0
-    const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels.get())
-                               : readRawRows(source, pixelstart, header.bits, table, packed, topdown, columns, rows,
-                                             pixels.get());
-    // For sheetview, the pixels again, as the file holds them.
-    if (!problem && originals)
+    const size_t area = size_t(columns * rows);
+    const char *problem = nullptr;
+    if (!originals)
     {
-        std::unique_ptr<uint32_t[]> rgb(newArray<uint32_t>(size_t(columns * rows)));
+        if (rle8)
+            memset(pixels.get(), 0, area * sizeof pixels[0]);   // colour 0
+        problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels.get())
+                       : readRawRows(source, pixelstart, header.bits, table, packed, topdown, columns, rows,
+                                     pixels.get());
+    }
+    else
+    {
+        // For sheetview, the pixels as the file holds them, packed after.
+        std::unique_ptr<uint32_t[]> rgb(newArray<uint32_t>(area));
         uint32_t rgbtable[256];
-        memset(rgb.get(), 0, size_t(columns * rows) * sizeof rgb[0]);   // what RLE skips: black, as above
+        if (rle8)
+            memset(rgb.get(), 0, area * sizeof rgb[0]);   // black, as colour 0
         problem = readColourTable(source, header, rgbtable, asInFile, pixelstart);
         if (!problem)
             problem = rle8 ? readRle8Rows(source, pixelstart, rgbtable, columns, rows, rgb.get())
                            : readRawRows(source, pixelstart, header.bits, rgbtable, asInFile, topdown, columns, rows,
                                          rgb.get());
+        for (size_t i = 0; !problem && i < area; i++)
+            pixels[i] = packed(rgb[i] >> 16, rgb[i] >> 8 & 0xFF, rgb[i] & 0xFF);
         originals->rgb = rgb.release();
     }
     if (problem == LOAD_NO_MEMORY)
