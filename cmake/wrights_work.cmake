@@ -106,6 +106,15 @@ function(wrights_check_written function directory depfile)
   endforeach()
 endfunction()
 
+# Writes the list of a step's files in one step (a rename), so that a run
+# of another tree that shares the directory never reads half of it.
+function(_wrights_write_list directory)
+  string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
+  list(JOIN ARGN "\n" text)
+  file(WRITE "${directory}/.wrights-outputs-${name}" "${text}\n")
+  file(RENAME "${directory}/.wrights-outputs-${name}" "${directory}/.wrights-outputs")
+endfunction()
+
 # Lists the named files as the step's own before they are put in place,
 # beside those listed already, so that a run killed in between leaves
 # none of its files unlisted.
@@ -117,8 +126,7 @@ function(wrights_list_written directory)
   endif()
   list(APPEND written ${ARGN})
   list(REMOVE_DUPLICATES written)
-  list(JOIN written "\n" text)
-  file(WRITE "${list}" "${text}\n")
+  _wrights_write_list("${directory}" ${written})
 endfunction()
 
 # Once the named files are in place, they alone are the step's: a file it
@@ -137,11 +145,10 @@ function(wrights_settle_written directory reference)
       endif()
     endforeach()
   endif()
-  list(JOIN ARGN "\n" text)
-  file(WRITE "${list}" "${text}\n")
+  _wrights_write_list("${directory}" ${ARGN})
   # A copy keeps its original's time.
-  set(stamp "${directory}/.wrights-stamp")
-  file(REMOVE_RECURSE "${stamp}")
+  string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
+  set(stamp "${directory}/.wrights-stamp-${name}")
   file(COPY "${directory}/${reference}" DESTINATION "${stamp}")
   get_filename_component(name "${reference}" NAME)
   file(RENAME "${stamp}/${name}" "${directory}/.wrights-done")
