@@ -1289,9 +1289,9 @@ static void checkTitle(const INPUT &in, const BOOK &book, const TITLE &title)
     {
         const std::string_view rest(title.rest.text, title.rest.length);
         if (rest.find(" \xE2\x80\x93 ") != std::string_view::npos || rest.find(" \xE2\x80\x94 ") != std::string_view::npos)
-            report(in.number, NAME_AFTER_DASH);
+            report(in.number, "%s", NAME_AFTER_DASH);
         else if (rest.find('-') != std::string_view::npos)
-            report(in.number, NAME_UNSEPARATED);
+            report(in.number, "%s", NAME_UNSEPARATED);
     }
 }
 
