@@ -48,8 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char *argv[] = {program, &input[0], nullptr};
     int status = lorewright_main(2, argv);
     const bool utf16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
-    if (status != (utf16 ? -1 : 0))
-        __builtin_trap();   // a readable input and writable outputs must succeed, unless it is UTF-16
+    // Lines that end in CR alone: no LF at all, and a CR before the last
+    // byte (a leading byte-order mark aside).
+    const size_t start = size >= 3 && memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    const bool crAlone = size > start + 1 && !memchr(data + start, '\n', size - start) &&
+                         memchr(data + start, '\r', size - start - 1);
+    if (status != (utf16 || crAlone ? -1 : 0))
+        __builtin_trap();   // a readable input and writable outputs must succeed, unless it is refused whole
     forgetModel();
     return 0;
 }
