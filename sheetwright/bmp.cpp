@@ -354,9 +354,10 @@ static uint32_t asInFile(unsigned char red, unsigned char green, unsigned char b
 // The colour table of an 8-bit file; entries it doesn't supply stay black.
 // Sets where the pixels begin: at the pixel offset, or right after the
 // table when careless writers leave the offset short (or 0).
-template <typename PIXEL>
+// The way a reading keeps its pixels is a template argument, so that the
+// per-pixel call is inlined.
+template <typename PIXEL, PIXEL (*pack)(unsigned char, unsigned char, unsigned char)>
 static const char *readColourTable(const BMPSOURCE &source, const BMPHEADER &header, PIXEL table[256],
-                                   PIXEL (*pack)(unsigned char, unsigned char, unsigned char),
                                    uint64_t &pixelstart)
 {
     uint64_t entries = 0;
@@ -405,10 +406,9 @@ static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
 
 // Rows are read with their padding, a few at a time.  A large picture is
 // read in bands side by side.
-template <typename PIXEL>
+template <typename PIXEL, PIXEL (*pack)(unsigned char, unsigned char, unsigned char)>
 static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int bits, const PIXEL table[256],
-                               PIXEL (*pack)(unsigned char, unsigned char, unsigned char), bool topdown,
-                               uint64_t columns, uint64_t rows, PIXEL *pixels)
+                               bool topdown, uint64_t columns, uint64_t rows, PIXEL *pixels)
 {
     const RAWLAYOUT layout = rawLayout(bits, columns, rows);
     if (layout.pixelbytes == 0)
@@ -557,7 +557,7 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
 
     unsigned short table[256];
     uint64_t pixelstart = 0;
-    if (const char *problem = readColourTable(source, header, table, packed, pixelstart))
+    if (const char *problem = readColourTable<unsigned short, packed>(source, header, table, pixelstart))
         return refuse(problem, filename, said);
     // What the file must hold is known before the result is allocated; any
     // compressed row takes at least one two-byte code.
@@ -574,8 +574,8 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
         if (rle8)
             memset(pixels.get(), 0, area * sizeof pixels[0]);   // colour 0
         problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels.get())
-                       : readRawRows(source, pixelstart, header.bits, table, packed, topdown, columns, rows,
-                                     pixels.get());
+                       : readRawRows<unsigned short, packed>(source, pixelstart, header.bits, table, topdown, columns,
+                                                             rows, pixels.get());
     }
     else
     {
@@ -584,13 +584,18 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
         uint32_t rgbtable[256];
         if (rle8)
             memset(rgb.get(), 0, area * sizeof rgb[0]);   // black, as colour 0
-        problem = readColourTable(source, header, rgbtable, asInFile, pixelstart);
+        problem = readColourTable<uint32_t, asInFile>(source, header, rgbtable, pixelstart);
         if (!problem)
             problem = rle8 ? readRle8Rows(source, pixelstart, rgbtable, columns, rows, rgb.get())
-                           : readRawRows(source, pixelstart, header.bits, rgbtable, asInFile, topdown, columns, rows,
-                                         rgb.get());
-        for (size_t i = 0; !problem && i < area; i++)
-            pixels[i] = packed(rgb[i] >> 16, rgb[i] >> 8 & 0xFF, rgb[i] & 0xFF);
+                           : readRawRows<uint32_t, asInFile>(source, pixelstart, header.bits, rgbtable, topdown,
+                                                             columns, rows, rgb.get());
+        // Packed side by side, as the rows were read.
+        const size_t PACK_PIXELS = size_t(1) << 18;
+        const bool enough = problem || runJobs((area + PACK_PIXELS - 1) / PACK_PIXELS, area * 6, [&](size_t part) {
+            for (size_t i = part * PACK_PIXELS; i < std::min(area, (part + 1) * PACK_PIXELS); i++)
+                pixels[i] = packed(rgb[i] >> 16, rgb[i] >> 8 & 0xFF, rgb[i] & 0xFF);
+        });
+        problem = enough ? problem : LOAD_NO_MEMORY;
         originals->rgb = rgb.release();
     }
     if (problem == LOAD_NO_MEMORY)

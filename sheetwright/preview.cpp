@@ -152,10 +152,13 @@ void preview_tellNearGreens(const TILESET &set)
         if (!set.originals[sheet].rgb)
             continue;
         std::vector<NEARGREEN> met;   // few, in the order met
-        for (size_t at = 0; at < tileset_area(set, sheet); at++)
+        const size_t area = tileset_area(set, sheet);
+        for (size_t at = 0; at < area; at++)
         {
+            if (set.pixels[sheet][at] != KEY_GREEN)
+                continue;
             const uint32_t rgb = set.originals[sheet].rgb[at];
-            if (set.pixels[sheet][at] != KEY_GREEN || rgb == 0x00FF00)
+            if (rgb == 0x00FF00)
                 continue;
             auto seen = std::find_if(met.begin(), met.end(), [&](const NEARGREEN &g) { return g.rgb == rgb; });
             if (seen == met.end())
@@ -217,15 +220,42 @@ static const LEGENDLINE LEGEND[] = {
     {SAMPLE_CHECKER, nullptr, "reads 0x0000 - transparent where the game treats 0x0000 so"},
 };
 static const int LEGEND_SAMPLE = 3 * PREVIEW_SCALE;
-static const int LEGEND_ROW = LEGEND_SAMPLE + 5;
+static const int LEGEND_TEXT_ROW = 5 * FONT_SCALE + 2;
 static const int LEGEND_LINES = int(sizeof LEGEND / sizeof LEGEND[0]);
+// The words wrap to the palettes' width, so that the legend widens no
+// picture.
+static const size_t LEGEND_COLUMNS = size_t(PALETTE_SIDE - LEGEND_SAMPLE - 6) / (4 * FONT_SCALE);
 
-static int legendWidth()
+// The words of a legend line cut at spaces into rows of at most
+// LEGEND_COLUMNS characters.
+static std::vector<std::string> legendRows(const char *words)
 {
-    size_t longest = 0;
+    std::vector<std::string> rows(1);
+    for (const char *word = words; *word;)
+    {
+        const size_t length = strcspn(word, " ");
+        if (!rows.back().empty() && rows.back().size() + 1 + length > LEGEND_COLUMNS)
+            rows.emplace_back();
+        if (!rows.back().empty())
+            rows.back() += ' ';
+        rows.back().append(word, length);
+        word += length;
+        word += strspn(word, " ");
+    }
+    return rows;
+}
+
+static int legendLineHeight(const LEGENDLINE &line)
+{
+    return std::max(LEGEND_SAMPLE, int(legendRows(line.words).size()) * LEGEND_TEXT_ROW) + 4;
+}
+
+static int legendHeight()
+{
+    int height = 0;
     for (const LEGENDLINE &line : LEGEND)
-        longest = std::max(longest, strlen(line.words));
-    return LEGEND_SAMPLE + 6 + int(longest) * 4 * FONT_SCALE;
+        height += legendLineHeight(line);
+    return height;
 }
 
 PREVIEWLAYOUT preview_layout(const TILESET &set)
@@ -255,8 +285,8 @@ PREVIEWLAYOUT preview_layout(const TILESET &set)
     }
     layout.legendx = right;
     layout.legendy = layout.palettey[SPRITE] + PALETTE_SIDE + GAP;
-    layout.width = right + std::max(PALETTE_SIDE, legendWidth()) + MARGIN;
-    layout.height = std::max(y - GAP + MARGIN, layout.legendy + LEGEND_LINES * LEGEND_ROW + MARGIN);
+    layout.width = right + PALETTE_SIDE + MARGIN;
+    layout.height = std::max(y - GAP + MARGIN, layout.legendy + legendHeight() + MARGIN);
     return layout;
 }
 
@@ -589,10 +619,9 @@ static void drawPalette(CANVAS &canvas, const INKS &inks, const TILESET &set, in
 
 static void drawLegend(CANVAS &canvas, const INKS &inks, int x0, int y0)
 {
-    for (int line = 0; line < LEGEND_LINES; line++)
+    for (int line = 0, y = y0; line < LEGEND_LINES; y += legendLineHeight(LEGEND[line]), line++)
     {
         const LEGENDLINE &legend = LEGEND[line];
-        const int y = y0 + line * LEGEND_ROW;
         if (legend.sample == SAMPLE_PATTERN)
             for (int cell = 0; cell < 9; cell++)
             {
@@ -615,7 +644,9 @@ static void drawLegend(CANVAS &canvas, const INKS &inks, int x0, int y0)
         else
             drawSquare(canvas, inks, x0, y, LEGEND_SAMPLE, legend.sample == SAMPLE_HATCHING ? HATCHED : CHECKERED,
                        inks.mark);
-        drawText(canvas, inks, x0 + LEGEND_SAMPLE + 6, y, legend.words);
+        const std::vector<std::string> rows = legendRows(legend.words);
+        for (size_t row = 0; row < rows.size(); row++)
+            drawText(canvas, inks, x0 + LEGEND_SAMPLE + 6, y + int(row) * LEGEND_TEXT_ROW, rows[row]);
     }
 }
 
@@ -631,7 +662,7 @@ static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const
         if (layout.palettey[palette] - LABEL < canvas.top + canvas.rows &&
             layout.palettey[palette] + PALETTE_SIDE > canvas.top)
             drawPalette(canvas, inks, set, palette, layout.palettex[palette], layout.palettey[palette]);
-    if (layout.legendy < canvas.top + canvas.rows && layout.legendy + LEGEND_LINES * LEGEND_ROW > canvas.top)
+    if (layout.legendy < canvas.top + canvas.rows && layout.legendy + legendHeight() > canvas.top)
         drawLegend(canvas, inks, layout.legendx, layout.legendy);
 }
 
