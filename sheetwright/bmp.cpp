@@ -221,11 +221,9 @@ static bool readWholeFile(FILE *file, std::vector<unsigned char> &bytes)
     return !ferror(file);
 }
 
-static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said,
-                              ORIGINALS *originals);
+static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said);
 
-static unsigned short *loadImage(const char *filename, int &width, int &height, bool quiet, std::string &said,
-                                 ORIGINALS *originals = nullptr)
+static unsigned short *loadImage(const char *filename, int &width, int &height, bool quiet, std::string &said)
 {
     const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
     FILE *const file = opened.get();
@@ -250,7 +248,7 @@ static unsigned short *loadImage(const char *filename, int &width, int &height, 
         }
     }
     if (readable)
-        return decode(source, filename, width, height, said, originals);
+        return decode(source, filename, width, height, said);
     if (!quiet)
         load_say(said, LOAD_CANNOT_OPEN, filename);
     return nullptr;
@@ -270,7 +268,7 @@ unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *f
     BMPSOURCE source = {file, nullptr, size};
     std::string said;
     unsigned short *pixels = nullptr;
-    bool enough = enoughMemory([&] { pixels = decode(source, filename, width, height, said, nullptr); });
+    bool enough = enoughMemory([&] { pixels = decode(source, filename, width, height, said); });
     load_tell(said, enough, filename);
     return pixels;
 }
@@ -339,25 +337,10 @@ static const char *readHeader(const BMPSOURCE &source, BMPHEADER &header)
     return nullptr;
 }
 
-// A pixel as one reading keeps it: packed (the conversion's), or as the
-// file holds it, 0xRRGGBB (sheetview's, to name it).
-static unsigned short packed(unsigned char red, unsigned char green, unsigned char blue)
-{
-    return rgbtoshort(red, green, blue);
-}
-
-static uint32_t asInFile(unsigned char red, unsigned char green, unsigned char blue)
-{
-    return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
-}
-
 // The colour table of an 8-bit file; entries it doesn't supply stay black.
 // Sets where the pixels begin: at the pixel offset, or right after the
 // table when careless writers leave the offset short (or 0).
-// The way a reading keeps its pixels is a template argument, so that the
-// per-pixel call is inlined.
-template <typename PIXEL, PIXEL (*pack)(unsigned char, unsigned char, unsigned char)>
-static const char *readColourTable(const BMPSOURCE &source, const BMPHEADER &header, PIXEL table[256],
+static const char *readColourTable(const BMPSOURCE &source, const BMPHEADER &header, unsigned short table[256],
                                    uint64_t &pixelstart)
 {
     uint64_t entries = 0;
@@ -380,7 +363,7 @@ static const char *readColourTable(const BMPSOURCE &source, const BMPHEADER &hea
     for (uint64_t i = 0; i < entries; i++)
     {
         const unsigned char *entry = bytes + header.entrybytes * i;
-        table[i] = pack(entry[2], entry[1], entry[0]);
+        table[i] = rgbtoshort(entry[2], entry[1], entry[0]);
     }
     pixelstart = header.pixeloffset < tableend ? tableend : header.pixeloffset;
     return nullptr;
@@ -406,9 +389,8 @@ static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
 
 // Rows are read with their padding, a few at a time.  A large picture is
 // read in bands side by side.
-template <typename PIXEL, PIXEL (*pack)(unsigned char, unsigned char, unsigned char)>
-static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int bits, const PIXEL table[256],
-                               bool topdown, uint64_t columns, uint64_t rows, PIXEL *pixels)
+static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int bits, const unsigned short table[256],
+                               bool topdown, uint64_t columns, uint64_t rows, unsigned short *pixels)
 {
     const RAWLAYOUT layout = rawLayout(bits, columns, rows);
     if (layout.pixelbytes == 0)
@@ -431,13 +413,13 @@ static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int
             for (uint64_t filerow = first; filerow < first + count && complete; filerow++)
             {
                 const unsigned char *from = rowbuffer.data() + (filerow - first) * layout.rowstride;
-                PIXEL *to = pixels + (topdown ? filerow : rows - 1 - filerow) * columns;
+                unsigned short *to = pixels + (topdown ? filerow : rows - 1 - filerow) * columns;
                 if (bits == 8)
                     for (uint64_t c = 0; c < columns; c++)
                         to[c] = table[from[c]];
                 else
                     for (uint64_t c = 0; c < columns; c++, from += 3)
-                        to[c] = pack(from[2], from[1], from[0]);
+                        to[c] = rgbtoshort(from[2], from[1], from[0]);
             }
         }
     });
@@ -446,11 +428,10 @@ static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int
 
 // Fills `count` pixels of file row y from column x on, through the colour
 // table; pixels in the row's padding are dropped.
-template <typename PIXEL>
-static void storeIndices(PIXEL *pixels, uint64_t columns, uint64_t rows, uint64_t x, uint64_t y,
-                         const unsigned char *indices, size_t step, unsigned count, const PIXEL table[256])
+static void storeIndices(unsigned short *pixels, uint64_t columns, uint64_t rows, uint64_t x, uint64_t y,
+                         const unsigned char *indices, size_t step, unsigned count, const unsigned short table[256])
 {
-    PIXEL *to = pixels + (rows - 1 - y) * columns;
+    unsigned short *to = pixels + (rows - 1 - y) * columns;
     for (unsigned i = 0; i < count && x + i < columns; i++)
         to[x + i] = table[indices[i * step]];
 }
@@ -462,9 +443,8 @@ static void storeIndices(PIXEL *pixels, uint64_t columns, uint64_t rows, uint64_
 // multiple of four bytes (ImageMagick does so); only what passes that is
 // corrupt.  Every step consumes file bytes and writes only pixels ahead of
 // the last one, so the work is linear.
-template <typename PIXEL>
-static const char *readRle8Rows(const BMPSOURCE &source, uint64_t pixelstart, const PIXEL table[256],
-                                uint64_t columns, uint64_t rows, PIXEL *pixels)
+static const char *readRle8Rows(const BMPSOURCE &source, uint64_t pixelstart, const unsigned short table[256],
+                                uint64_t columns, uint64_t rows, unsigned short *pixels)
 {
     std::vector<unsigned char> data(pixelstart < source.size ? size_t(source.size - pixelstart) : 0);
     if (!data.empty() && !source_read(source, pixelstart, data.data(), data.size()))
@@ -530,8 +510,7 @@ static unsigned short *refuse(const char *message, const char *filename, std::st
 // The one place that decides whether a file is acceptable.  Every size is
 // checked in 64-bit arithmetic against the bytes the file holds before the
 // result is allocated.
-static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said,
-                              ORIGINALS *originals)
+static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said)
 {
     BMPHEADER header;
     if (const char *problem = readHeader(source, header))
@@ -557,7 +536,7 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
 
     unsigned short table[256];
     uint64_t pixelstart = 0;
-    if (const char *problem = readColourTable<unsigned short, packed>(source, header, table, pixelstart))
+    if (const char *problem = readColourTable(source, header, table, pixelstart))
         return refuse(problem, filename, said);
     // What the file must hold is known before the result is allocated; any
     // compressed row takes at least one two-byte code.
@@ -567,37 +546,11 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
 
     // Held until it is handed out, so that a refusal further on frees it.
     std::unique_ptr<unsigned short[]> pixels(newArray<unsigned short>(size_t(columns * rows)));
-    const size_t area = size_t(columns * rows);
-    const char *problem = nullptr;
-    if (!originals)
-    {
-        if (rle8)
-            memset(pixels.get(), 0, area * sizeof pixels[0]);   // colour 0
-        problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels.get())
-                       : readRawRows<unsigned short, packed>(source, pixelstart, header.bits, table, topdown, columns,
-                                                             rows, pixels.get());
-    }
-    else
-    {
-        // For sheetview, the pixels as the file holds them, packed after.
-        std::unique_ptr<uint32_t[]> rgb(newArray<uint32_t>(area));
-        uint32_t rgbtable[256];
-        if (rle8)
-            memset(rgb.get(), 0, area * sizeof rgb[0]);   // black, as colour 0
-        problem = readColourTable<uint32_t, asInFile>(source, header, rgbtable, pixelstart);
-        if (!problem)
-            problem = rle8 ? readRle8Rows(source, pixelstart, rgbtable, columns, rows, rgb.get())
-                           : readRawRows<uint32_t, asInFile>(source, pixelstart, header.bits, rgbtable, topdown,
-                                                             columns, rows, rgb.get());
-        // Packed side by side, as the rows were read.
-        const size_t PACK_PIXELS = size_t(1) << 18;
-        const bool enough = problem || runJobs((area + PACK_PIXELS - 1) / PACK_PIXELS, area * 6, [&](size_t part) {
-            for (size_t i = part * PACK_PIXELS; i < std::min(area, (part + 1) * PACK_PIXELS); i++)
-                pixels[i] = packed(rgb[i] >> 16, rgb[i] >> 8 & 0xFF, rgb[i] & 0xFF);
-        });
-        problem = enough ? problem : LOAD_NO_MEMORY;
-        originals->rgb = rgb.release();
-    }
+    if (rle8)
+        memset(pixels.get(), 0, size_t(columns * rows) * sizeof pixels[0]);   // colour 0
+    const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels.get())
+                               : readRawRows(source, pixelstart, header.bits, table, topdown, columns, rows,
+                                             pixels.get());
     if (problem == LOAD_NO_MEMORY)
         throw std::bad_alloc();   // told as every refused allocation is
     if (problem)
@@ -962,12 +915,12 @@ static bool isPng(const std::string &filename)
 }
 
 static unsigned short *loadSheet(const std::string &filename, int &width, int &height, std::string &said,
-                                 SOFTPIXELS *soft, ORIGINALS *originals)
+                                 SOFTPIXELS *soft)
 {
     if (!isPng(filename))
-        return loadImage(filename.c_str(), width, height, true, said, originals);
+        return loadImage(filename.c_str(), width, height, true, said);
 #ifdef WRIGHTS_PNG
-    return png_read(filename.c_str(), width, height, true, said, soft, originals);
+    return png_read(filename.c_str(), width, height, true, said, soft);
 #else
     (void)soft;
     static const char NO_PNG_SUPPORT[] = "%s: this sheetwright was built without PNG support.\n";
@@ -1029,7 +982,7 @@ static void tellFailedLoad(const std::string &file, const std::string &name)
 // load order, each one's reader messages are told and its size joins its
 // group.  Alphabets are
 // reported as they come, the other four after all of them.
-static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forSheetview)
+static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool keepSoftPixels)
 {
     std::string said[SHEET_COUNT];
     uint64_t bytes = 0;
@@ -1046,10 +999,8 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forShee
         said[i].clear();
         delete[] set.soft[i].mask;
         set.soft[i] = SOFTPIXELS();
-        delete[] set.originals[i].rgb;
-        set.originals[i] = ORIGINALS();
         set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i],
-                                  forSheetview ? &set.soft[i] : nullptr, forSheetview ? &set.originals[i] : nullptr);
+                                  keepSoftPixels ? &set.soft[i] : nullptr);
         enough[i] = true;
     });
 
@@ -1189,13 +1140,13 @@ static void tellPartialBands(const TILESET &set)
 
 // Loading tells which sheet memory ran short for; what runs out of it
 // anywhere else is told as the conversion's.
-bool tileset_convert(TILESET &set, bool forSheetview)
+bool tileset_convert(TILESET &set, bool keepSoftPixels)
 {
     set = TILESET();
     SIZEGROUP groups[GROUP_COUNT] = {};
     bool loaded = false, sized = false;
     bool converted = enoughMemory([&] {
-        loaded = loadSheets(set, groups, forSheetview);
+        loaded = loadSheets(set, groups, keepSoftPixels);
         sized = checkSizes(set, groups);
         if (!loaded || !sized)
             return;
@@ -1241,11 +1192,6 @@ void tileset_release(TILESET &set)
     {
         delete[] soft.mask;
         soft = SOFTPIXELS();
-    }
-    for (ORIGINALS &originals : set.originals)
-    {
-        delete[] originals.rgb;
-        originals = ORIGINALS();
     }
     for (unsigned char *&tiles : set.tiles)
     {

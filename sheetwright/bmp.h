@@ -110,17 +110,15 @@ struct TILESET
     PALETTE palettes[2];                   // MASTER, SPRITE
     short *colourmaps[2];                  // every colour's index in each palette
     unsigned char *tiles[SHEET_COUNT];
-    SOFTPIXELS soft[SHEET_COUNT];          // with forSheetview: a PNG's partly transparent pixels
-    ORIGINALS originals[SHEET_COUNT];      // with forSheetview: the colours as the files hold them
+    SOFTPIXELS soft[SHEET_COUNT];          // with keepSoftPixels: a PNG's partly transparent pixels
 };
 
 // Loads the nine sheets from the current directory, checks their sizes,
 // builds both palettes and cuts every sheet.  Load and size problems are
 // told on standard output; false (with nothing held) when they stop it.
-// With `forSheetview` a PNG's partly transparent pixels are taken as
-// opaque, kept in set.soft and told, instead of refusing the sheet, and
-// every pixel's colour as its file holds it is kept in set.originals.
-bool tileset_convert(TILESET &set, bool forSheetview = false);
+// With `keepSoftPixels` a PNG's partly transparent pixels are taken as
+// opaque, kept in set.soft and told, instead of refusing the sheet.
+bool tileset_convert(TILESET &set, bool keepSoftPixels = false);
 size_t tileset_area(const TILESET &set, int sheet);
 // True when the conversion reads `filename`: one of the nine sheets in
 // either form, by any path or link.  Throws std::bad_alloc when memory

@@ -53,13 +53,12 @@ struct PNGREAD
     int partialx, partialy;
     size_t partialcount;                // partly transparent pixels, and their alpha values
     int alphalow, alphahigh;
-    png_colorp plte;                    // an indexed picture's palette and its alpha values:
-    int plteentries;                    // which entries are partly transparent, and for sheetview
+    png_colorp plte;                    // an indexed picture's palette and its alpha values,
+    int plteentries;                    // to tell which entries are partly transparent
     png_bytep trns;
     int trnsentries;
     bool partialentries[256];
     SOFTPIXELS *soft;      // where partly transparent pixels are kept, or null to refuse them
-    ORIGINALS *originals;  // where the colours as the file holds them are kept, or null
 };
 
 // libpng's allocations, so that a refused one is known for what it is:
@@ -162,15 +161,6 @@ static void softPixel(PNGREAD &read, const unsigned char *rgba, uint32_t x, uint
 static void packRow(PNGREAD &read, const unsigned char *rgba, uint32_t y)
 {
     unsigned short *to = read.pixels + uint64_t(y) * read.width;
-    if (read.originals)
-    {
-        uint32_t *rgb = read.originals->rgb + uint64_t(y) * read.width;
-        for (uint32_t x = 0; x < read.width; x++)
-        {
-            const unsigned char *pixel = rgba + 4 * x;
-            rgb[x] = pixel[3] == 0 ? 0x00FF00 : uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8 | pixel[2];
-        }
-    }
     for (uint32_t x = 0; x < read.width; x++, rgba += 4)
     {
         if (rgba[3] == 255)
@@ -230,17 +220,7 @@ static bool readPicture(PNGREAD &read)
     }
     read.pixels = new (std::nothrow) unsigned short[size_t(area)];
     read.rows = new (std::nothrow) unsigned char[size_t(rowsbytes)];
-    if (read.originals && !(read.originals->rgb = new (std::nothrow) uint32_t[size_t(area)]))
-        read.outofmemory = true;
-    if (read.originals && read.plte)
-    {
-        read.originals->entries = read.plteentries;
-        for (int entry = 0; entry < read.plteentries; entry++)
-            read.originals->palette[entry] = uint32_t(entry < read.trnsentries ? read.trns[entry] : 255) << 24 |
-                                             uint32_t(read.plte[entry].red) << 16 |
-                                             uint32_t(read.plte[entry].green) << 8 | read.plte[entry].blue;
-    }
-    if (!read.pixels || !read.rows || read.outofmemory)
+    if (!read.pixels || !read.rows)
     {
         read.outofmemory = true;
         return false;
@@ -354,7 +334,7 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
 }
 
 unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
-                         SOFTPIXELS *soft, ORIGINALS *originals)
+                         SOFTPIXELS *soft)
 {
     const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
     FILE *file = opened.get();
@@ -371,7 +351,6 @@ unsigned short *png_read(const char *filename, int &width, int &height, bool qui
     const std::unique_ptr<PNGREAD> read(new PNGREAD());
     read->file = file;
     read->soft = soft;
-    read->originals = originals;
     return decode(*read, filename, width, height, said);
 }
 

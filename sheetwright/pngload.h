@@ -21,7 +21,7 @@ unsigned short *png_load(const char *filename, int &width, int &height, bool qui
 // told in one line ("NAME: N partly transparent pixels, the first at (X,
 // Y)") instead of refusing the file.
 unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
-                         SOFTPIXELS *soft = nullptr, ORIGINALS *originals = nullptr);
+                         SOFTPIXELS *soft = nullptr);
 
 // png_load's work on the bytes of a whole file already in memory;
 // `filename` is only quoted in its messages.

@@ -22,17 +22,12 @@
 
 static const int SHARED_ENTRY = 255;
 
-// Each colour is named as its first pixel holds it in the file (and for
-// an indexed PNG by its entry there), with the 15-bit value it packs to.
-static const char LOST_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d)%s first at (%d, %d), %u pixel%s in all, "
+static const char LOST_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
                                   "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
-static const char LOST_TO_CLEAR[] = "%s: colour 0x%04x (%d, %d, %d)%s first at (%d, %d), %u pixel%s in all, "
+static const char LOST_TO_CLEAR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
                                     "drawn as palette entry 255, transparent (key green)\n";
-static const char KEPT_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d)%s first at (%d, %d), %u pixel%s in all, "
+static const char KEPT_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
                                   "drawn right: palette entry 255 holds it\n";
-static const char ENTRY_OF_SHEET[] = ", entry %d of the sheet's palette,";
-static const char NEAR_GREEN[] = "%s: %u pixel%s of (%d, %d, %d) %s key green in 15 bits and will be transparent; "
-                                 "the first at (%d, %d)\n";
 static const char LOST_CLEAR[] = "%s: transparent pixels first at (%d, %d), %u pixel%s in all, "
                                  "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
 static const char KEPT_CLEAR[] = "%s: transparent pixels first at (%d, %d), %u pixel%s in all, "
@@ -64,29 +59,6 @@ static bool drawnWrong(const TILESET &set, int palette, unsigned short colour)
 {
     const short index = set.colourmaps[palette][colour & 0x7FFF];
     return index == SHARED_ENTRY && colour != holderOf(set, palette);
-}
-
-// A pixel's colour as its file holds it, 0xRRGGBB: kept by the reader,
-// else the packed colour widened.
-static uint32_t originalAt(const TILESET &set, int sheet, size_t at)
-{
-    const uint32_t *rgb = set.originals[sheet].rgb;
-    return rgb ? rgb[at] : rgbOf(set.pixels[sheet][at]);
-}
-
-// ", entry E of the sheet's palette," for an indexed PNG's colour, the
-// first opaque entry that holds it; empty otherwise.
-static std::string entryOf(const TILESET &set, int sheet, uint32_t rgb)
-{
-    const ORIGINALS &originals = set.originals[sheet];
-    for (int entry = 0; entry < originals.entries; entry++)
-        if (originals.palette[entry] == (0xFF000000u | rgb))
-        {
-            char text[64];
-            snprintf(text, sizeof text, ENTRY_OF_SHEET, entry);
-            return text;
-        }
-    return "";
 }
 
 void preview_tellLostColours(const TILESET &set, int palette)
@@ -121,56 +93,19 @@ void preview_tellLostColours(const TILESET &set, int palette)
         const unsigned short c = met.colour;
         const char *plural = counts[c] == 1 ? "" : "s";
         const char *file = set.files[met.sheet].c_str();
-        const uint32_t drawn = originalAt(set, met.sheet, met.at);
-        const int red = int(drawn >> 16), green = int(drawn >> 8 & 0xFF), blue = int(drawn & 0xFF);
-        const std::string entry = entryOf(set, met.sheet, drawn);
+        const int red = channel(c, 0), green = channel(c, 1), blue = channel(c, 2);
         if (c == holder && c == KEY_GREEN)
             printf(KEPT_CLEAR, file, x, y, counts[c], plural);
         else if (c == holder)
-            printf(KEPT_COLOUR, file, c, red, green, blue, entry.c_str(), x, y, counts[c], plural);
+            printf(KEPT_COLOUR, file, c, red, green, blue, x, y, counts[c], plural);
         else if (c == KEY_GREEN)
             printf(LOST_CLEAR, file, x, y, counts[c], plural, holder, channel(holder, 0), channel(holder, 1),
                    channel(holder, 2));
         else if (holder == KEY_GREEN)
-            printf(LOST_TO_CLEAR, file, c, red, green, blue, entry.c_str(), x, y, counts[c], plural);
+            printf(LOST_TO_CLEAR, file, c, red, green, blue, x, y, counts[c], plural);
         else
-            printf(LOST_COLOUR, file, c, red, green, blue, entry.c_str(), x, y, counts[c], plural, holder,
-                   channel(holder, 0), channel(holder, 1), channel(holder, 2));
-    }
-}
-
-void preview_tellNearGreens(const TILESET &set)
-{
-    struct NEARGREEN
-    {
-        uint32_t rgb;
-        size_t first;
-        unsigned count;
-    };
-    for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
-    {
-        if (!set.originals[sheet].rgb)
-            continue;
-        std::vector<NEARGREEN> met;   // few, in the order met
-        const size_t area = tileset_area(set, sheet);
-        for (size_t at = 0; at < area; at++)
-        {
-            if (set.pixels[sheet][at] != KEY_GREEN)
-                continue;
-            const uint32_t rgb = set.originals[sheet].rgb[at];
-            if (rgb == 0x00FF00)
-                continue;
-            auto seen = std::find_if(met.begin(), met.end(), [&](const NEARGREEN &g) { return g.rgb == rgb; });
-            if (seen == met.end())
-                met.push_back({rgb, at, 1});
-            else
-                seen->count++;
-        }
-        const int width = set.width[sheet];
-        for (const NEARGREEN &g : met)
-            printf(NEAR_GREEN, set.files[sheet].c_str(), g.count, g.count == 1 ? "" : "s", int(g.rgb >> 16),
-                   int(g.rgb >> 8 & 0xFF), int(g.rgb & 0xFF), g.count == 1 ? "is" : "are", int(g.first % size_t(width)),
-                   int(g.first / size_t(width)));
+            printf(LOST_COLOUR, file, c, red, green, blue, x, y, counts[c], plural, holder, channel(holder, 0),
+                   channel(holder, 1), channel(holder, 2));
     }
 }
 
@@ -214,7 +149,6 @@ struct LEGENDLINE
 static const LEGENDLINE LEGEND[] = {
     {SAMPLE_PATTERN, PREVIEW_LOST, "lost colour - drawn as palette entry 255 - the mark covers the pixel"},
     {SAMPLE_PATTERN, PREVIEW_SOFT, "partly transparent - drawn opaque in the colour at its middle"},
-    {SAMPLE_PATTERN, PREVIEW_NEAR_GREEN, "key green in 15 bits - drawn transparent - the mark covers the pixel"},
     {SAMPLE_HATCHING, nullptr, "rows left out of the tiles"},
     {SAMPLE_FRAME, nullptr, "a cell that holds a mark"},
     {SAMPLE_CHECKER, nullptr, "reads 0x0000 - transparent where the game treats 0x0000 so"},
@@ -390,21 +324,36 @@ static const INK &hatchingAt(const INKS &inks, int column, int row)
 
 static_assert(PREVIEW_SCALE == 3, "a mark's pattern is three by three");
 
-// A marked pixel's square, from its pattern; `own` is the colour the game
-// draws there.
-static void drawMark(CANVAS &canvas, const INKS &inks, int x, int y, const char *pattern, const INK &own)
+// A mark's pattern as the inks of its nine pixels, made once per sheet;
+// 'P' is left null, for the colour the game draws at each pixel.
+struct MARKINKS
+{
+    const INK *cell[9];
+};
+
+static MARKINKS markInks(const INKS &inks, const char *pattern)
+{
+    MARKINKS made = {};
+    for (int cell = 0; cell < 9; cell++)
+        made.cell[cell] = pattern[cell] == 'B'   ? &inks.black
+                          : pattern[cell] == 'W' ? &inks.white
+                          : pattern[cell] == 'M' ? &inks.mark
+                                                 : nullptr;
+    return made;
+}
+
+// A marked pixel's square; `own` is the colour the game draws there.
+static void drawMark(CANVAS &canvas, int x, int y, const MARKINKS &mark, const INK &own)
 {
     for (int row = std::max(y, canvas.top); row < std::min(y + 3, canvas.top + canvas.rows); row++)
-        for (int column = 0; column < 3; column++)
+    {
+        unsigned char *at = pixelAt(canvas, x, row);
+        for (int column = 0; column < 3; column++, at += canvas.depth)
         {
-            const char kind = pattern[(row - y) * 3 + column];
-            put(canvas, pixelAt(canvas, x + column, row),
-                kind == 'B'   ? inks.black
-                : kind == 'W' ? inks.white
-                : kind == 'M' ? inks.mark
-                : kind == 'C' ? checkerAt(inks, x + column, row)
-                              : own);
+            const INK *ink = mark.cell[(row - y) * 3 + column];
+            put(canvas, at, ink ? *ink : own);
         }
+    }
 }
 
 // A line of black and white dashes, two pixels each, as much as lies in the
@@ -412,8 +361,11 @@ static void drawMark(CANVAS &canvas, const INKS &inks, int x, int y, const char 
 static void dashes(CANVAS &canvas, const INKS &inks, int x, int y, int width, int height)
 {
     for (int row = std::max(y, canvas.top); row < std::min(y + height, canvas.top + canvas.rows); row++)
-        for (int column = x; column < x + width; column++)
-            put(canvas, pixelAt(canvas, column, row), ((column - x) + (row - y)) / 2 % 2 ? inks.white : inks.black);
+    {
+        unsigned char *at = pixelAt(canvas, x, row);
+        for (int column = 0, along = (row - y) % 4; column < width; column++, at += canvas.depth, along = (along + 1) % 4)
+            put(canvas, at, along < 2 ? inks.black : inks.white);
+    }
 }
 
 // How a square is drawn: in one ink, or as a pattern.
@@ -541,7 +493,7 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
     const int palette = SHEETS[sheet].palette;
     const PALETTE &colours = set.palettes[palette];
     const unsigned char *soft = set.soft[sheet].mask;
-    const uint32_t *original = set.originals[sheet].rgb;
+    const MARKINKS lostMark = markInks(inks, PREVIEW_LOST), softMark = markInks(inks, PREVIEW_SOFT);
     fill(canvas, x0, y0, drawnWidth(set, sheet), drawnHeight(set, sheet), inks.grid);
     const int wholeRows = width / cell ? height / cell * cell : 0;
     int first, last;
@@ -561,17 +513,14 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
                 continue;
             }
             const unsigned short colour = set.pixels[sheet][at];
-            const char *mark = soft && soft[at]                 ? PREVIEW_SOFT
-                               : drawnWrong(set, palette, colour) ? PREVIEW_LOST
-                               : colour == KEY_GREEN && original && original[at] != 0x00FF00 ? PREVIEW_NEAR_GREEN
-                                                                                        : nullptr;
+            const MARKINKS *mark = soft && soft[at] ? &softMark : drawnWrong(set, palette, colour) ? &lostMark : nullptr;
             if (mark)
                 canvas.marked[size_t(x / cell)] = 1;
             if (!inBand)
                 continue;
             const int index = set.tiles[sheet][tileByteOf(x, y, width, cell)];
             if (mark)
-                drawMark(canvas, inks, px, py, mark, inks.entries[palette][index]);
+                drawMark(canvas, px, py, *mark, inks.entries[palette][index]);
             else if (index == colours.transparent)
                 drawSquare(canvas, inks, px, py, PREVIEW_SCALE, CHECKERED, inks.mark);
             else
@@ -629,7 +578,6 @@ static void drawLegend(CANVAS &canvas, const INKS &inks, int x0, int y0)
                 const INK &ink = kind == 'B'   ? inks.black
                                  : kind == 'W' ? inks.white
                                  : kind == 'M' ? inks.mark
-                                 : kind == 'C' ? cell % 2 ? inks.checkerDark : inks.checkerLight
                                                : inks.grid;   // the colour drawn there
                 fill(canvas, x0 + cell % 3 * PREVIEW_SCALE, y + cell / 3 * PREVIEW_SCALE, PREVIEW_SCALE,
                      PREVIEW_SCALE, ink);

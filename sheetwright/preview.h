@@ -27,20 +27,16 @@ struct PREVIEWLAYOUT
 };
 
 // How a marked pixel's square is drawn, row by row: B black, W white, M
-// the mark colour, P the colour the game draws there, C the checkerboard.
-// Black beside white shows on any art.
+// the mark colour, P the colour the game draws there.  Black beside white
+// shows on any art.
 const char PREVIEW_LOST[] = "BWBWMWBWB";        // drawn as another colour: covers the pixel
 const char PREVIEW_SOFT[] = "WBWBPBWBW";        // partly transparent, drawn opaque: its colour in the middle
-const char PREVIEW_NEAR_GREEN[] = "BCBCWCBCB";  // an opaque colour that packs to key green: drawn transparent
 PREVIEWLAYOUT preview_layout(const TILESET &set);
 
 // One line on standard output for each colour that reached entry 255 of
 // `palette`, in the order the palette met them.  Throws std::bad_alloc
 // when memory runs out.
 void preview_tellLostColours(const TILESET &set, int palette);
-// Each opaque colour that packs to key green without being (0, 255, 0),
-// which the game will draw transparent, sheet by sheet.
-void preview_tellNearGreens(const TILESET &set);
 
 // Draws the picture and writes it as a PNG: null when it is written whole,
 // otherwise CANNOT_WRITE or NO_MEMORY_TO_DRAW, with no picture left.  The

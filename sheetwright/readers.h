@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -49,17 +48,6 @@ struct SOFTPIXELS
 {
     unsigned char *mask;   // width x height bytes, or null when there are none; freed with delete[]
     size_t count;
-};
-
-// The colours a sheet's pixels have in its file, for sheetview to name
-// them as the artist drew them: 0xRRGGBB a pixel (key green for a fully
-// transparent one), and for an indexed PNG its palette, each entry
-// 0xAARRGGBB.
-struct ORIGINALS
-{
-    uint32_t *rgb;        // width x height, or null; freed with delete[]
-    int entries;          // the palette's entries, 0 for a sheet without one
-    uint32_t palette[256];
 };
 
 // Runs `work` and tells whether it had the memory it asked for.  The

@@ -72,7 +72,6 @@ int main(int argc, char **argv)
             preview_tellLostColours(set, palette);
             tileset_tellLost(set, palette);
         }
-        preview_tellNearGreens(set);
         failure = preview_write(set, picture);
     });
     tileset_release(set);

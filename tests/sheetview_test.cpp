@@ -196,7 +196,9 @@ class Sheetview : public TempDirTest
         for (int y = 0; y < picture.height; y++)
             for (int x = 0; x < picture.width; x++)
                 if (x < layout.legendx || y < layout.legendy)   // the legend shows every mark
+                {
                     ASSERT_NE(picture.at(x, y), MARK) << "a mark at " << x << "," << y;
+                }
     }
 };
 
@@ -271,13 +273,6 @@ std::string channels(uint32_t rgb)
            std::to_string(seen & 255) + ")";
 }
 
-// The colour as the file holds it.
-std::string inFile(uint32_t rgb)
-{
-    return "(" + std::to_string(rgb >> 16) + ", " + std::to_string(rgb >> 8 & 255) + ", " + std::to_string(rgb & 255) +
-           ")";
-}
-
 std::string hex(uint32_t rgb)
 {
     char text[8];
@@ -292,15 +287,14 @@ TEST_F(Sheetview, TellsEachLostColourWhereItIsFirstMet)
     EXPECT_EQ(view.status, 0);
     const std::string holder = ", drawn as palette entry 255, " + hex(C(253)) + " " + channels(C(253)) + "\n";
     const std::string spriteHolder = ", drawn as palette entry 255, " + hex(S(255)) + " " + channels(S(255)) + "\n";
-    // Each lost colour as the file holds it; entry 255 as the game shows it.
     EXPECT_EQ(view.out,
-              "alphabet_classic.bmp: colour " + hex(C(251)) + " " + inFile(C(251)) + " first at (11, 3), 2 pixels in all" +
-                  holder + "minif16.bmp: colour " + hex(C(252)) + " " + inFile(C(252)) +
+              "alphabet_classic.bmp: colour " + hex(C(251)) + " " + channels(C(251)) + " first at (11, 3), 2 pixels in all" +
+                  holder + "minif16.bmp: colour " + hex(C(252)) + " " + channels(C(252)) +
                   " first at (20, 5), 1 pixel in all" + holder + "dungeon16.bmp: colour " + hex(C(253)) + " " +
-                  inFile(C(253)) + " first at (30, 7), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
+                  channels(C(253)) + " first at (30, 7), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
                   "2 colours lost in truncation to 256 palette.\n" + "sprite16.bmp: colour " + hex(S(254)) + " " +
-                  inFile(S(254)) + " first at (254, 0), 1 pixel in all" + spriteHolder + "sprite16.bmp: colour " +
-                  hex(S(255)) + " " + inFile(S(255)) +
+                  channels(S(254)) + " first at (254, 0), 1 pixel in all" + spriteHolder + "sprite16.bmp: colour " +
+                  hex(S(255)) + " " + channels(S(255)) +
                   " first at (255, 0), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
                   "1 colours lost in truncation to 256 palette in sprites.\n");
     // The same totals as sheetwright's.
@@ -324,7 +318,7 @@ uint32_t greenFirst(int s, int x, int y)
 TEST_F(Sheetview, TellsWhatEntry255ShowsWhereItHoldsKeyGreen)
 {
     writeSheets(greenLast);
-    EXPECT_EQ(run(SHEETVIEW).out, "sprite16.bmp: colour " + hex(S(254)) + " " + inFile(S(254)) +
+    EXPECT_EQ(run(SHEETVIEW).out, "sprite16.bmp: colour " + hex(S(254)) + " " + channels(S(254)) +
                                       " first at (254, 0), 1 pixel in all, drawn as palette entry 255, transparent "
                                       "(key green)\n"
                                       "sprite16.bmp: transparent pixels first at (255, 0), 1 pixel in all, drawn right: "
@@ -336,72 +330,10 @@ TEST_F(Sheetview, TellsWhatEntry255ShowsWhereItHoldsKeyGreen)
     EXPECT_EQ(run(SHEETVIEW).out, "sprite16.bmp: transparent pixels first at (254, 0), 1 pixel in all, drawn as "
                                   "palette entry 255, " +
                                       hex(S(254)) + " " + channels(S(254)) + "\nsprite16.bmp: colour " + hex(S(254)) +
-                                      " " + inFile(S(254)) +
+                                      " " + channels(S(254)) +
                                       " first at (255, 0), 1 pixel in all, drawn right: palette entry 255 holds it\n"
                                       "1 colours lost in truncation to 256 palette in sprites.\n");
     expectPictureOfWrittenArrays(greenFirst, true);
-}
-
-// An indexed PNG's lost colour is named by its entry in the sheet's own
-// palette too.
-TEST_F(Sheetview, NamesALostColourByItsEntryInAnIndexedSheet)
-{
-    writeSheets([](int, int, int) { return 0u; });
-    PngFile sprites;
-    sprites.width = 384;
-    sprites.height = 32;
-    sprites.colourType = PngFile::PALETTE;
-    for (int entry = 0; entry < 256; entry++)
-        for (int shift : {16, 8, 0})
-            sprites.palette += char(S(entry) >> shift & 0xFF);
-    for (int y = 0; y < 32; y++)
-    {
-        std::string row(384, '\0');
-        for (int x = 0; y == 0 && x < 256; x++)
-            row[size_t(x)] = char(x);
-        sprites.rows.push_back(row);
-    }
-    fs::remove(dir / "sprite16.bmp");
-    put("sprite16.png", sprites.bytes());
-    EXPECT_EQ(run(SHEETVIEW).out,
-              "sprite16.png: colour " + hex(S(254)) + " " + inFile(S(254)) +
-                  ", entry 254 of the sheet's palette, first at (254, 0), 1 pixel in all, drawn as palette entry 255, " +
-                  hex(S(255)) + " " + channels(S(255)) + "\nsprite16.png: colour " + hex(S(255)) + " " + inFile(S(255)) +
-                  ", entry 255 of the sheet's palette, first at (255, 0), 1 pixel in all, drawn right: palette entry "
-                  "255 holds it\n"
-                  "1 colours lost in truncation to 256 palette in sprites.\n");
-}
-
-// Opaque colours that pack to key green are told, each once, sheet by
-// sheet; key green itself is not.
-TEST_F(Sheetview, TellsOpaqueColoursThatBecomeKeyGreen)
-{
-    writeSheets([](int s, int x, int y) -> uint32_t {
-        if (s == DUNGEON16 && y == 2 && x >= 10 && x < 13)
-            return 0x00FA00;   // (0, 250, 0)
-        if (s == DUNGEON16 && y == 4 && x == 1)
-            return 0x07FF07;
-        if (s == ALPHABET_BRASS && x == 3 && y == 0)
-            return 0x05FB02;
-        return (s == MINI16 && x == 0) || (s == DUNGEON16 && x == 5) ? 0x00FF00 : 0;
-    });
-    RUN view = run(SHEETVIEW);
-    EXPECT_EQ(view.status, 0);
-    EXPECT_EQ(view.out, "alphabet_brass.bmp: 1 pixel of (5, 251, 2) is key green in 15 bits and will be transparent; "
-                        "the first at (3, 0)\n"
-                        "dungeon16.bmp: 3 pixels of (0, 250, 0) are key green in 15 bits and will be transparent; the "
-                        "first at (10, 2)\n"
-                        "dungeon16.bmp: 1 pixel of (7, 255, 7) is key green in 15 bits and will be transparent; the "
-                        "first at (1, 4)\n");
-    EXPECT_EQ(run(SHEETWRIGHT).out, "") << "sheetwright's messages stay as they are";
-    // Drawn transparent, and marked as such; key green itself is not.
-    const PICTURE picture = decode(dir / "tileset.png");
-    const PREVIEWLAYOUT layout = layoutOf(HEIGHTS[DUNGEON16]);
-    for (auto [x, y, near] : {std::tuple{10, 2, true}, {12, 2, true}, {1, 4, true}, {5, 9, false}, {13, 2, false}})
-    {
-        const auto [px, py] = drawnAt(layout, DUNGEON16, x, y);
-        EXPECT_EQ(showsMark(picture, px, py, PREVIEW_NEAR_GREEN), near) << x << "," << y;
-    }
 }
 
 TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
