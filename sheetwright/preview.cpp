@@ -219,8 +219,9 @@ PREVIEWLAYOUT preview_layout(const TILESET &set)
     }
     layout.legendx = right;
     layout.legendy = layout.palettey[SPRITE] + PALETTE_SIDE + GAP;
+    layout.legendheight = legendHeight();
     layout.width = right + PALETTE_SIDE + MARGIN;
-    layout.height = std::max(y - GAP + MARGIN, layout.legendy + legendHeight() + MARGIN);
+    layout.height = std::max(y - GAP + MARGIN, layout.legendy + layout.legendheight + MARGIN);
     return layout;
 }
 
@@ -368,6 +369,15 @@ static void dashes(CANVAS &canvas, const INKS &inks, int x, int y, int width, in
     }
 }
 
+// A rectangle's outline in those dashes.
+static void dashedFrame(CANVAS &canvas, const INKS &inks, int x, int y, int width, int height)
+{
+    dashes(canvas, inks, x, y, width, 1);
+    dashes(canvas, inks, x, y + height - 1, width, 1);
+    dashes(canvas, inks, x, y, 1, height);
+    dashes(canvas, inks, x + width - 1, y, 1, height);
+}
+
 // How a square is drawn: in one ink, or as a pattern.
 enum SQUARE { INKED, CHECKERED, HATCHED };
 
@@ -471,11 +481,7 @@ static size_t tileByteOf(int x, int y, int width, int cell)
 static void frameCell(CANVAS &canvas, const INKS &inks, int x0, int y0, int cell, int x, int y, int rows)
 {
     const int cx = x0 + x / cell * (cell * PREVIEW_SCALE + 1), cy = y0 + y / cell * (cell * PREVIEW_SCALE + 1);
-    const int width = cell * PREVIEW_SCALE + 2, height = rows * PREVIEW_SCALE + 2;
-    dashes(canvas, inks, cx, cy, width, 1);
-    dashes(canvas, inks, cx, cy + height - 1, width, 1);
-    dashes(canvas, inks, cx, cy, 1, height);
-    dashes(canvas, inks, cx + width - 1, cy, 1, height);
+    dashedFrame(canvas, inks, cx, cy, cell * PREVIEW_SCALE + 2, rows * PREVIEW_SCALE + 2);
 }
 
 // The sheet rows whose cells reach into the band: whole cells, so that a
@@ -572,23 +578,14 @@ static void drawLegend(CANVAS &canvas, const INKS &inks, int x0, int y0)
     {
         const LEGENDLINE &legend = LEGEND[line];
         if (legend.sample == SAMPLE_PATTERN)
-            for (int cell = 0; cell < 9; cell++)
-            {
-                const char kind = legend.pattern[cell];
-                const INK &ink = kind == 'B'   ? inks.black
-                                 : kind == 'W' ? inks.white
-                                 : kind == 'M' ? inks.mark
-                                               : inks.grid;   // the colour drawn there
-                fill(canvas, x0 + cell % 3 * PREVIEW_SCALE, y + cell / 3 * PREVIEW_SCALE, PREVIEW_SCALE,
-                     PREVIEW_SCALE, ink);
-            }
-        else if (legend.sample == SAMPLE_FRAME)
         {
-            dashes(canvas, inks, x0, y, LEGEND_SAMPLE, 1);
-            dashes(canvas, inks, x0, y + LEGEND_SAMPLE - 1, LEGEND_SAMPLE, 1);
-            dashes(canvas, inks, x0, y, 1, LEGEND_SAMPLE);
-            dashes(canvas, inks, x0 + LEGEND_SAMPLE - 1, y, 1, LEGEND_SAMPLE);
+            const MARKINKS mark = markInks(inks, legend.pattern);
+            for (int cell = 0; cell < 9; cell++)   // grey for the colour drawn there
+                fill(canvas, x0 + cell % 3 * PREVIEW_SCALE, y + cell / 3 * PREVIEW_SCALE, PREVIEW_SCALE,
+                     PREVIEW_SCALE, mark.cell[cell] ? *mark.cell[cell] : inks.grid);
         }
+        else if (legend.sample == SAMPLE_FRAME)
+            dashedFrame(canvas, inks, x0, y, LEGEND_SAMPLE, LEGEND_SAMPLE);
         else
             drawSquare(canvas, inks, x0, y, LEGEND_SAMPLE, legend.sample == SAMPLE_HATCHING ? HATCHED : CHECKERED,
                        inks.mark);
@@ -610,7 +607,7 @@ static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const
         if (layout.palettey[palette] - LABEL < canvas.top + canvas.rows &&
             layout.palettey[palette] + PALETTE_SIDE > canvas.top)
             drawPalette(canvas, inks, set, palette, layout.palettex[palette], layout.palettey[palette]);
-    if (layout.legendy < canvas.top + canvas.rows && layout.legendy + legendHeight() > canvas.top)
+    if (layout.legendy < canvas.top + canvas.rows && layout.legendy + layout.legendheight > canvas.top)
         drawLegend(canvas, inks, layout.legendx, layout.legendy);
 }
 

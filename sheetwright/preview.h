@@ -23,7 +23,7 @@ struct PREVIEWLAYOUT
     int width, height;
     int sheetx[SHEET_COUNT], sheety[SHEET_COUNT];
     int palettex[2], palettey[2];
-    int legendx, legendy;
+    int legendx, legendy, legendheight;
 };
 
 // How a marked pixel's square is drawn, row by row: B black, W white, M
