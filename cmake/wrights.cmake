@@ -130,12 +130,12 @@ function(_wrights_directories directory variable)
 endfunction()
 
 # How an input stands, in `variable`: GENERATED when a step of the build
-# makes it (a custom command of any directory configured so far), EXISTS
-# when it is a file that no step makes, and empty when it is neither.
-function(_wrights_input_state path variable)
+# makes it (a custom command of this directory or of one of `directories`,
+# those configured so far), EXISTS when it is a file that no step makes,
+# and empty when it is neither.
+function(_wrights_input_state path directories variable)
   get_source_file_property(generated "${path}" GENERATED)
   if(NOT generated)
-    _wrights_directories("${CMAKE_SOURCE_DIR}" directories)
     foreach(directory IN LISTS directories)
       get_source_file_property(generated "${path}" DIRECTORY "${directory}" GENERATED)
       if(generated)
@@ -172,6 +172,7 @@ function(_wrights_defer_checks)
 endfunction()
 
 function(_wrights_check_configuration)
+  _wrights_directories("${CMAKE_SOURCE_DIR}" directories)
   get_property(rechecks GLOBAL PROPERTY WRIGHTS_RECHECK)
   foreach(entry IN LISTS rechecks)
     string(REPLACE "|" ";" fields "${entry}")
@@ -180,7 +181,7 @@ function(_wrights_check_configuration)
     list(GET fields 2 then)
     list(GET fields 3 call)
     list(GET fields 4 missing)
-    _wrights_input_state("${path}" now)
+    _wrights_input_state("${path}" "${directories}" now)
     if(NOT then AND NOT now)
       message(FATAL_ERROR "${function}: ${missing}")
     elseif(then STREQUAL "EXISTS" AND now STREQUAL "GENERATED")
@@ -188,7 +189,6 @@ function(_wrights_check_configuration)
                           "${call}; add the directory that makes it first, so that the conversion waits for it")
     endif()
   endforeach()
-  _wrights_directories("${CMAKE_SOURCE_DIR}" directories)
   foreach(directory IN LISTS directories)
     get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
@@ -421,7 +421,8 @@ function(lorewright_add_encyclopedia target source)
   # An encyclopedia that a step of the build makes is a dependency of the
   # conversion; one that is there is found through the depfile, so that
   # one deleted after configuring is told by lorewright, not the build tool.
-  _wrights_input_state("${source}" state)
+  _wrights_directories("${CMAKE_SOURCE_DIR}" directories)
+  _wrights_input_state("${source}" "${directories}" state)
   if(NOT state AND IS_DIRECTORY "${source}")
     message(FATAL_ERROR "${function}: the encyclopedia ${source} does not exist")
   endif()
@@ -484,9 +485,10 @@ endfunction()
 
 # The sheet `sheet` of `images` that the conversion reads, in `variable`:
 # the file of SHEETS (`listed`) named for it, or else NAME.bmp or NAME.png
-# where a step of the build makes it or it is there; empty when none is.
+# where a step of the build (in `directories`) makes it or it is there;
+# empty when none is.
 # A sheet that a step makes is added to `depends`.
-function(_wrights_find_sheet function images sheet listed call variable depends)
+function(_wrights_find_sheet function images sheet listed directories call variable depends)
   set(found "")
   set(made "")
   if(listed)
@@ -499,7 +501,7 @@ function(_wrights_find_sheet function images sheet listed call variable depends)
     endforeach()
   else()
     foreach(form png bmp)   # NAME.bmp, where both are, is the one read
-      _wrights_input_state("${images}/${sheet}.${form}" state)
+      _wrights_input_state("${images}/${sheet}.${form}" "${directories}" state)
       if(state)
         set(found "${images}/${sheet}.${form}")
         _wrights_recheck_input(${function} "${found}" "${state}" "${call}" "")
@@ -565,11 +567,13 @@ function(sheetwright_add_tileset target images)
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${images}")
     list(APPEND absolute_listed "${file}")
   endforeach()
+  _wrights_directories("${CMAKE_SOURCE_DIR}" directories)
   set(absent "")
   set(sheets_depends "")
   set(read "")
   foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
-    _wrights_find_sheet(${function} "${images}" ${sheet} "${absolute_listed}" "${call}" found sheets_depends)
+    _wrights_find_sheet(${function} "${images}" ${sheet} "${absolute_listed}" "${directories}" "${call}" found
+                        sheets_depends)
     if(found)
       list(APPEND read "${found}")
     else()
