@@ -221,9 +221,11 @@ static bool readWholeFile(FILE *file, std::vector<unsigned char> &bytes)
     return !ferror(file);
 }
 
-static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said);
+static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said,
+                              SHEETNOTES *notes);
 
-static unsigned short *loadImage(const char *filename, int &width, int &height, bool quiet, std::string &said)
+unsigned short *bmp_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
+                         SHEETNOTES *notes)
 {
     const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
     FILE *const file = opened.get();
@@ -248,7 +250,7 @@ static unsigned short *loadImage(const char *filename, int &width, int &height, 
         }
     }
     if (readable)
-        return decode(source, filename, width, height, said);
+        return decode(source, filename, width, height, said, notes);
     if (!quiet)
         load_say(said, LOAD_CANNOT_OPEN, filename);
     return nullptr;
@@ -258,7 +260,7 @@ unsigned short *bmp_load(const char *filename, int &width, int &height, bool qui
 {
     std::string said;
     unsigned short *pixels = nullptr;
-    bool enough = enoughMemory([&] { pixels = loadImage(filename, width, height, quiet, said); });
+    bool enough = enoughMemory([&] { pixels = bmp_read(filename, width, height, quiet, said); });
     load_tell(said, enough, filename);
     return pixels;
 }
@@ -268,7 +270,7 @@ unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *f
     BMPSOURCE source = {file, nullptr, size};
     std::string said;
     unsigned short *pixels = nullptr;
-    bool enough = enoughMemory([&] { pixels = decode(source, filename, width, height, said); });
+    bool enough = enoughMemory([&] { pixels = decode(source, filename, width, height, said, nullptr); });
     load_tell(said, enough, filename);
     return pixels;
 }
@@ -337,10 +339,17 @@ static const char *readHeader(const BMPSOURCE &source, BMPHEADER &header)
     return nullptr;
 }
 
+// An 8-bit file's colours, packed and as the file holds them (0xRRGGBB).
+struct COLOURTABLE
+{
+    unsigned short packed[256];
+    uint32_t rgb[256];
+};
+
 // The colour table of an 8-bit file; entries it doesn't supply stay black.
 // Sets where the pixels begin: at the pixel offset, or right after the
 // table when careless writers leave the offset short (or 0).
-static const char *readColourTable(const BMPSOURCE &source, const BMPHEADER &header, unsigned short table[256],
+static const char *readColourTable(const BMPSOURCE &source, const BMPHEADER &header, COLOURTABLE &table,
                                    uint64_t &pixelstart)
 {
     uint64_t entries = 0;
@@ -359,11 +368,12 @@ static const char *readColourTable(const BMPSOURCE &source, const BMPHEADER &hea
     unsigned char bytes[4 * 256];
     if (!source_read(source, header.tablestart, bytes, size_t(header.entrybytes * entries)))
         return LOAD_TRUNCATED;
-    memset(table, 0, 256 * sizeof table[0]);
+    table = COLOURTABLE();
     for (uint64_t i = 0; i < entries; i++)
     {
         const unsigned char *entry = bytes + header.entrybytes * i;
-        table[i] = rgbtoshort(entry[2], entry[1], entry[0]);
+        table.packed[i] = rgbtoshort(entry[2], entry[1], entry[0]);
+        table.rgb[i] = uint32_t(entry[2]) << 16 | uint32_t(entry[1]) << 8 | entry[0];
     }
     pixelstart = header.pixeloffset < tableend ? tableend : header.pixeloffset;
     return nullptr;
@@ -389,8 +399,22 @@ static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
 
 // Rows are read with their padding, a few at a time.  A large picture is
 // read in bands side by side.
-static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int bits, const unsigned short table[256],
-                               bool topdown, uint64_t columns, uint64_t rows, unsigned short *pixels)
+// Where sheetview keeps the file's colours, a band's are gathered apart
+// and added to the sheet's once the band is read.
+static void noteRow(FILECOLOURS &colours, unsigned char *nearmask, const unsigned char *from, int bits,
+                    const COLOURTABLE &table, uint64_t y, uint64_t columns)
+{
+    for (uint64_t c = 0; c < columns; c++)
+        if (bits == 8)
+            notes_pixel(colours, nearmask, c, y, columns, table.rgb[from[c]], from[c]);
+        else
+            notes_pixel(colours, nearmask, c, y, columns,
+                        uint32_t(from[3 * c + 2]) << 16 | uint32_t(from[3 * c + 1]) << 8 | from[3 * c], 0);
+}
+
+static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int bits, const COLOURTABLE &table,
+                               bool topdown, uint64_t columns, uint64_t rows, unsigned short *pixels,
+                               SHEETNOTES *notes)
 {
     const RAWLAYOUT layout = rawLayout(bits, columns, rows);
     if (layout.pixelbytes == 0)
@@ -400,8 +424,12 @@ static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int
     const uint64_t readrows = layout.rowstride < READ_BYTES ? READ_BYTES / layout.rowstride : 1;
     const size_t bands = size_t((rows + bandrows - 1) / bandrows);
     std::atomic<bool> complete(true);
+    std::mutex notesLock;
     const bool enough = runJobs(bands, layout.pixelbytes, [&](size_t band) {
         std::vector<unsigned char> rowbuffer(static_cast<size_t>(layout.rowstride * readrows));
+        const std::unique_ptr<FILECOLOURS[]> colours(notes ? newArray<FILECOLOURS>(1) : nullptr);
+        if (colours)
+            notes_clear(colours[0]);
         const uint64_t last = (band + 1) * bandrows < rows ? (band + 1) * bandrows : rows;
         for (uint64_t first = band * bandrows; first < last && complete; first += readrows)
         {
@@ -413,14 +441,22 @@ static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int
             for (uint64_t filerow = first; filerow < first + count && complete; filerow++)
             {
                 const unsigned char *from = rowbuffer.data() + (filerow - first) * layout.rowstride;
-                unsigned short *to = pixels + (topdown ? filerow : rows - 1 - filerow) * columns;
+                const uint64_t y = topdown ? filerow : rows - 1 - filerow;
+                unsigned short *to = pixels + y * columns;
+                if (colours)
+                    noteRow(colours[0], notes->nearmask, from, bits, table, y, columns);
                 if (bits == 8)
                     for (uint64_t c = 0; c < columns; c++)
-                        to[c] = table[from[c]];
+                        to[c] = table.packed[from[c]];
                 else
                     for (uint64_t c = 0; c < columns; c++, from += 3)
                         to[c] = rgbtoshort(from[2], from[1], from[0]);
             }
+        }
+        if (colours)
+        {
+            const std::lock_guard<std::mutex> hold(notesLock);
+            notes_merge(*notes->colours, colours[0]);
         }
     });
     return !enough ? LOAD_NO_MEMORY : complete ? nullptr : LOAD_TRUNCATED;
@@ -429,11 +465,17 @@ static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int
 // Fills `count` pixels of file row y from column x on, through the colour
 // table; pixels in the row's padding are dropped.
 static void storeIndices(unsigned short *pixels, uint64_t columns, uint64_t rows, uint64_t x, uint64_t y,
-                         const unsigned char *indices, size_t step, unsigned count, const unsigned short table[256])
+                         const unsigned char *indices, size_t step, unsigned count, const COLOURTABLE &table,
+                         SHEETNOTES *notes)
 {
     unsigned short *to = pixels + (rows - 1 - y) * columns;
     for (unsigned i = 0; i < count && x + i < columns; i++)
-        to[x + i] = table[indices[i * step]];
+    {
+        const unsigned char index = indices[i * step];
+        to[x + i] = table.packed[index];
+        if (notes)
+            notes_pixel(*notes->colours, notes->nearmask, x + i, rows - 1 - y, columns, table.rgb[index], index);
+    }
 }
 
 // RLE8, rows bottom-up: (n, index) is a run of n pixels; 0 0 ends a line,
@@ -443,8 +485,8 @@ static void storeIndices(unsigned short *pixels, uint64_t columns, uint64_t rows
 // multiple of four bytes (ImageMagick does so); only what passes that is
 // corrupt.  Every step consumes file bytes and writes only pixels ahead of
 // the last one, so the work is linear.
-static const char *readRle8Rows(const BMPSOURCE &source, uint64_t pixelstart, const unsigned short table[256],
-                                uint64_t columns, uint64_t rows, unsigned short *pixels)
+static const char *readRle8Rows(const BMPSOURCE &source, uint64_t pixelstart, const COLOURTABLE &table,
+                                uint64_t columns, uint64_t rows, unsigned short *pixels, SHEETNOTES *notes)
 {
     std::vector<unsigned char> data(pixelstart < source.size ? size_t(source.size - pixelstart) : 0);
     if (!data.empty() && !source_read(source, pixelstart, data.data(), data.size()))
@@ -465,7 +507,7 @@ static const char *readRle8Rows(const BMPSOURCE &source, uint64_t pixelstart, co
         {
             if (y >= rows || count > rowend - x)
                 return CORRUPT;
-            storeIndices(pixels, columns, rows, x, y, &data[at - 1], 0, count, table);
+            storeIndices(pixels, columns, rows, x, y, &data[at - 1], 0, count, table, notes);
             x += count;
         }
         else if (value == 0)
@@ -492,7 +534,7 @@ static const char *readRle8Rows(const BMPSOURCE &source, uint64_t pixelstart, co
                 return CORRUPT;
             if (size - at < value)
                 return LOAD_TRUNCATED;
-            storeIndices(pixels, columns, rows, x, y, &data[at], 1, value, table);
+            storeIndices(pixels, columns, rows, x, y, &data[at], 1, value, table, notes);
             x += value;
             at += value + value % 2;
             if (at > size)
@@ -510,7 +552,8 @@ static unsigned short *refuse(const char *message, const char *filename, std::st
 // The one place that decides whether a file is acceptable.  Every size is
 // checked in 64-bit arithmetic against the bytes the file holds before the
 // result is allocated.
-static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said)
+static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said,
+                              SHEETNOTES *notes)
 {
     BMPHEADER header;
     if (const char *problem = readHeader(source, header))
@@ -534,7 +577,7 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
     if (rle8 && topdown)
         return refuse(CORRUPT, filename, said);
 
-    unsigned short table[256];
+    COLOURTABLE table;
     uint64_t pixelstart = 0;
     if (const char *problem = readColourTable(source, header, table, pixelstart))
         return refuse(problem, filename, said);
@@ -548,9 +591,14 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
     std::unique_ptr<unsigned short[]> pixels(newArray<unsigned short>(size_t(columns * rows)));
     if (rle8)
         memset(pixels.get(), 0, size_t(columns * rows) * sizeof pixels[0]);   // colour 0
-    const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels.get())
+    if (notes)
+    {
+        notes_start(*notes, columns, rows);
+        notes->indexed = header.bits == 8;
+    }
+    const char *problem = rle8 ? readRle8Rows(source, pixelstart, table, columns, rows, pixels.get(), notes)
                                : readRawRows(source, pixelstart, header.bits, table, topdown, columns, rows,
-                                             pixels.get());
+                                             pixels.get(), notes);
     if (problem == LOAD_NO_MEMORY)
         throw std::bad_alloc();   // told as every refused allocation is
     if (problem)
@@ -915,14 +963,13 @@ static bool isPng(const std::string &filename)
 }
 
 static unsigned short *loadSheet(const std::string &filename, int &width, int &height, std::string &said,
-                                 SOFTPIXELS *soft)
+                                 SHEETNOTES *notes)
 {
     if (!isPng(filename))
-        return loadImage(filename.c_str(), width, height, true, said);
+        return bmp_read(filename.c_str(), width, height, true, said, notes);
 #ifdef WRIGHTS_PNG
-    return png_read(filename.c_str(), width, height, true, said, soft);
+    return png_read(filename.c_str(), width, height, true, said, notes);
 #else
-    (void)soft;
     static const char NO_PNG_SUPPORT[] = "%s: this sheetwright was built without PNG support.\n";
     load_say(said, NO_PNG_SUPPORT, filename.c_str());
     return nullptr;
@@ -982,7 +1029,7 @@ static void tellFailedLoad(const std::string &file, const std::string &name)
 // load order, each one's reader messages are told and its size joins its
 // group.  Alphabets are
 // reported as they come, the other four after all of them.
-static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool keepSoftPixels)
+static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forView)
 {
     std::string said[SHEET_COUNT];
     uint64_t bytes = 0;
@@ -997,10 +1044,11 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool keepSof
     bool enough[SHEET_COUNT] = {};
     runJobs(SHEET_COUNT, bytes, [&](size_t i) {
         said[i].clear();
-        delete[] set.soft[i].mask;
-        set.soft[i] = SOFTPIXELS();
+        notes_release(set.notes[i]);
+        if (forView)
+            set.notes[i].colours = newArray<FILECOLOURS>(1);
         set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i],
-                                  keepSoftPixels ? &set.soft[i] : nullptr);
+                                  forView ? &set.notes[i] : nullptr);
         enough[i] = true;
     });
 
@@ -1140,13 +1188,13 @@ static void tellPartialBands(const TILESET &set)
 
 // Loading tells which sheet memory ran short for; what runs out of it
 // anywhere else is told as the conversion's.
-bool tileset_convert(TILESET &set, bool keepSoftPixels)
+bool tileset_convert(TILESET &set, bool forView)
 {
     set = TILESET();
     SIZEGROUP groups[GROUP_COUNT] = {};
     bool loaded = false, sized = false;
     bool converted = enoughMemory([&] {
-        loaded = loadSheets(set, groups, keepSoftPixels);
+        loaded = loadSheets(set, groups, forView);
         sized = checkSizes(set, groups);
         if (!loaded || !sized)
             return;
@@ -1188,11 +1236,8 @@ void tileset_releasePixels(TILESET &set)
 void tileset_release(TILESET &set)
 {
     tileset_releasePixels(set);
-    for (SOFTPIXELS &soft : set.soft)
-    {
-        delete[] soft.mask;
-        soft = SOFTPIXELS();
-    }
+    for (SHEETNOTES &notes : set.notes)
+        notes_release(notes);
     for (unsigned char *&tiles : set.tiles)
     {
         delete[] tiles;

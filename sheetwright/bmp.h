@@ -14,6 +14,12 @@
 // be opened.  The caller frees the result with delete[].
 unsigned short *bmp_load(const char *filename, int &width, int &height, bool quiet);
 
+// bmp_load with what it has to say added to `said` instead of printed, so
+// that sheets can load side by side and still be told in order; given
+// `notes`, the file's own colours are kept there too.
+unsigned short *bmp_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
+                         SHEETNOTES *notes = nullptr);
+
 // bmp_load's work on the bytes of a whole file already in memory;
 // `filename` is only quoted in its messages.
 unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *filename, int &width, int &height);
@@ -110,15 +116,16 @@ struct TILESET
     PALETTE palettes[2];                   // MASTER, SPRITE
     short *colourmaps[2];                  // every colour's index in each palette
     unsigned char *tiles[SHEET_COUNT];
-    SOFTPIXELS soft[SHEET_COUNT];          // with keepSoftPixels: a PNG's partly transparent pixels
+    SHEETNOTES notes[SHEET_COUNT];         // forView: what the files hold that packing changes
 };
 
 // Loads the nine sheets from the current directory, checks their sizes,
 // builds both palettes and cuts every sheet.  Load and size problems are
 // told on standard output; false (with nothing held) when they stop it.
-// With `keepSoftPixels` a PNG's partly transparent pixels are taken as
-// opaque, kept in set.soft and told, instead of refusing the sheet.
-bool tileset_convert(TILESET &set, bool keepSoftPixels = false);
+// `forView` (sheetview) keeps what packing changes in set.notes, and a
+// PNG's partly transparent pixels are taken as opaque, kept there and
+// told, instead of refusing the sheet.
+bool tileset_convert(TILESET &set, bool forView = false);
 size_t tileset_area(const TILESET &set, int sheet);
 // True when the conversion reads `filename`: one of the nine sheets in
 // either form, by any path or link.  Throws std::bad_alloc when memory

@@ -58,7 +58,7 @@ struct PNGREAD
     png_bytep trns;
     int trnsentries;
     bool partialentries[256];
-    SOFTPIXELS *soft;      // where partly transparent pixels are kept, or null to refuse them
+    SHEETNOTES *notes;     // where partly transparent pixels and the file's colours are kept, or null
 };
 
 // libpng's allocations, so that a refused one is known for what it is:
@@ -143,23 +143,54 @@ static void softPixel(PNGREAD &read, const unsigned char *rgba, uint32_t x, uint
     read.alphahigh = std::max(read.alphahigh, int(rgba[3]));
     if (read.plte)
         notePartialEntry(read, rgba);
-    SOFTPIXELS *soft = read.soft;
-    if (!soft)
+    SHEETNOTES *notes = read.notes;
+    if (!notes)
         return;
     const size_t area = size_t(read.width) * read.height;
-    if (!soft->mask && !(soft->mask = new (std::nothrow) unsigned char[area]()))
+    if (!notes->soft && !(notes->soft = new (std::nothrow) unsigned char[area]()))
     {
         read.outofmemory = true;
         png_error(read.png, "out of memory");
     }
-    soft->mask[size_t(y) * read.width + x] = 1;
-    soft->count++;
+    notes->soft[size_t(y) * read.width + x] = 1;
+    notes->softcount++;
     to = rgbtoshort(rgba[0], rgba[1], rgba[2]);
+}
+
+// The entry of an indexed picture's palette that an opaque pixel came
+// from: the first that holds its colour.
+static int entryOf(const PNGREAD &read, const unsigned char *rgba)
+{
+    for (int entry = 0; entry < read.plteentries; entry++)
+        if ((entry >= read.trnsentries || read.trns[entry] == 255) && read.plte[entry].red == rgba[0] &&
+            read.plte[entry].green == rgba[1] && read.plte[entry].blue == rgba[2])
+            return entry;
+    return 0;
+}
+
+// The file's colours of a row kept for sheetview: every pixel that is not
+// fully transparent, its entry looked up only where it is the first of its
+// packed colour, since rows come in order.
+static void noteRow(PNGREAD &read, const unsigned char *rgba, uint32_t y)
+{
+    FILECOLOURS &colours = *read.notes->colours;
+    for (uint32_t x = 0; x < read.width; x++, rgba += 4)
+    {
+        if (rgba[3] == 0)
+            continue;
+        const int entry = read.plte && colours.first[rgbtoshort(rgba[0], rgba[1], rgba[2])] == NOT_MET
+                              ? entryOf(read, rgba)
+                              : 0;
+        notes_pixel(colours, read.notes->nearmask, x, y, read.width,
+                    uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2], entry);
+    }
 }
 
 // One row of 8-bit RGBA into packed colours.
 static void packRow(PNGREAD &read, const unsigned char *rgba, uint32_t y)
 {
+    if (read.notes)
+        noteRow(read, rgba, y);
     unsigned short *to = read.pixels + uint64_t(y) * read.width;
     for (uint32_t x = 0; x < read.width; x++, rgba += 4)
     {
@@ -220,11 +251,14 @@ static bool readPicture(PNGREAD &read)
     }
     read.pixels = new (std::nothrow) unsigned short[size_t(area)];
     read.rows = new (std::nothrow) unsigned char[size_t(rowsbytes)];
-    if (!read.pixels || !read.rows)
+    if (!read.pixels || !read.rows ||
+        (read.notes && !enoughMemory([&] { notes_start(*read.notes, read.width, read.height); })))
     {
         read.outofmemory = true;
         return false;
     }
+    if (read.notes)
+        read.notes->indexed = read.plte != nullptr;
     if (passes == 1)
         for (uint32_t y = 0; y < read.height; y++)
         {
@@ -245,7 +279,7 @@ static bool readPicture(PNGREAD &read)
     // that a tRNS out of place is told; damage there is told before a
     // partly transparent pixel.
     png_read_end(png, read.info);
-    if (read.partialy >= 0 && !read.soft)
+    if (read.partialy >= 0 && !read.notes)
     {
         read.refusal = PARTLY_TRANSPARENT;
         return false;
@@ -300,10 +334,11 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
         read.outofmemory = true;   // no memory even for libpng's own state
     png_destroy_read_struct(&read.png, &read.info, nullptr);
     delete[] read.rows;
-    if (!whole && read.soft)
+    if (!whole && read.notes)
     {
-        delete[] read.soft->mask;
-        *read.soft = SOFTPIXELS();
+        delete[] read.notes->soft;
+        read.notes->soft = nullptr;
+        read.notes->softcount = 0;
     }
     if (read.outofmemory)
     {
@@ -313,9 +348,9 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
     if (whole)
     {
         std::unique_ptr<unsigned short[]> pixels(read.pixels);   // while the line is said
-        if (read.soft && read.soft->count)
-            load_say(said, SOFT_PIXELS, filename, read.soft->count, read.soft->count == 1 ? "" : "s", read.partialx,
-                     read.partialy);
+        if (read.notes && read.notes->softcount)
+            load_say(said, SOFT_PIXELS, filename, read.notes->softcount, read.notes->softcount == 1 ? "" : "s",
+                     read.partialx, read.partialy);
         width = int(read.width);
         height = int(read.height);
         return pixels.release();
@@ -334,7 +369,7 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
 }
 
 unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
-                         SOFTPIXELS *soft)
+                         SHEETNOTES *notes)
 {
     const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
     FILE *file = opened.get();
@@ -350,7 +385,7 @@ unsigned short *png_read(const char *filename, int &width, int &height, bool qui
         ungetc(first, file);   // a pipe cannot go back
     const std::unique_ptr<PNGREAD> read(new PNGREAD());
     read->file = file;
-    read->soft = soft;
+    read->notes = notes;
     return decode(*read, filename, width, height, said);
 }
 

@@ -17,11 +17,12 @@ unsigned short *png_load(const char *filename, int &width, int &height, bool qui
 
 // png_load with what it has to say added to `said` instead of printed, so
 // that sheets can load side by side and still be told in order.  Given
-// `soft`, partly transparent pixels are taken as opaque, kept there, and
-// told in one line ("NAME: N partly transparent pixels, the first at (X,
-// Y)") instead of refusing the file.
+// `notes`, the file's own colours are kept there, and partly transparent
+// pixels are taken as opaque, kept there too, and told in one line ("NAME:
+// N partly transparent pixels, the first at (X, Y)") instead of refusing
+// the file.
 unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
-                         SOFTPIXELS *soft = nullptr);
+                         SHEETNOTES *notes = nullptr);
 
 // png_load's work on the bytes of a whole file already in memory;
 // `filename` is only quoted in its messages.

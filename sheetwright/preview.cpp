@@ -22,11 +22,18 @@
 
 static const int SHARED_ENTRY = 255;
 
-static const char LOST_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
+// A colour is named as the file holds it at its first pixel, with its
+// packed value: "(232, 72, 200), 0x653d in 15 bits", and for a file with a
+// palette "(232, 72, 200), entry 17 of the sheet's palette, 0x653d in 15
+// bits".
+static const char FILE_COLOUR[] = "(%u, %u, %u), ";
+static const char FILE_ENTRY[] = "entry %u of the sheet's palette, ";
+static const char PACKED_COLOUR[] = "0x%04x in 15 bits";
+static const char LOST_COLOUR[] = "%s: colour %s, first at (%d, %d), %u pixel%s in all, "
                                   "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
-static const char LOST_TO_CLEAR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
+static const char LOST_TO_CLEAR[] = "%s: colour %s, first at (%d, %d), %u pixel%s in all, "
                                     "drawn as palette entry 255, transparent (key green)\n";
-static const char KEPT_COLOUR[] = "%s: colour 0x%04x (%d, %d, %d) first at (%d, %d), %u pixel%s in all, "
+static const char KEPT_COLOUR[] = "%s: colour %s, first at (%d, %d), %u pixel%s in all, "
                                   "drawn right: palette entry 255 holds it\n";
 static const char LOST_CLEAR[] = "%s: transparent pixels first at (%d, %d), %u pixel%s in all, "
                                  "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
@@ -43,6 +50,29 @@ static int channel(unsigned short colour, int which)
 static uint32_t rgbOf(unsigned short colour)
 {
     return uint32_t(channel(colour, 0)) << 16 | uint32_t(channel(colour, 1)) << 8 | uint32_t(channel(colour, 2));
+}
+
+// A colour met first at pixel `at` of `sheet`, named as the file holds it
+// there; where the file's colours were not kept, as the packed colour
+// widened.
+static std::string colourName(const TILESET &set, int sheet, unsigned short colour, size_t at)
+{
+    const SHEETNOTES &notes = set.notes[sheet];
+    const uint64_t met = notes.colours ? notes.colours->first[colour] : NOT_MET;
+    char name[128];
+    int length = 0;
+    if (met != NOT_MET && met >> 32 == at)
+    {
+        length = snprintf(name, sizeof name, FILE_COLOUR, unsigned(met >> 16 & 0xFF), unsigned(met >> 8 & 0xFF),
+                          unsigned(met & 0xFF));
+        if (notes.indexed)
+            length += snprintf(name + length, sizeof name - size_t(length), FILE_ENTRY, unsigned(met >> 24 & 0xFF));
+    }
+    else
+        length = snprintf(name, sizeof name, FILE_COLOUR, unsigned(channel(colour, 0)), unsigned(channel(colour, 1)),
+                          unsigned(channel(colour, 2)));
+    snprintf(name + length, sizeof name - size_t(length), PACKED_COLOUR, colour);
+    return name;
 }
 
 // The colour entry 255 ends up holding: key green where that is the one,
@@ -93,19 +123,65 @@ void preview_tellLostColours(const TILESET &set, int palette)
         const unsigned short c = met.colour;
         const char *plural = counts[c] == 1 ? "" : "s";
         const char *file = set.files[met.sheet].c_str();
-        const int red = channel(c, 0), green = channel(c, 1), blue = channel(c, 2);
+        const std::string name = colourName(set, met.sheet, c, met.at);
         if (c == holder && c == KEY_GREEN)
             printf(KEPT_CLEAR, file, x, y, counts[c], plural);
         else if (c == holder)
-            printf(KEPT_COLOUR, file, c, red, green, blue, x, y, counts[c], plural);
+            printf(KEPT_COLOUR, file, name.c_str(), x, y, counts[c], plural);
         else if (c == KEY_GREEN)
             printf(LOST_CLEAR, file, x, y, counts[c], plural, holder, channel(holder, 0), channel(holder, 1),
                    channel(holder, 2));
         else if (holder == KEY_GREEN)
-            printf(LOST_TO_CLEAR, file, c, red, green, blue, x, y, counts[c], plural);
+            printf(LOST_TO_CLEAR, file, name.c_str(), x, y, counts[c], plural);
         else
-            printf(LOST_COLOUR, file, c, red, green, blue, x, y, counts[c], plural, holder, channel(holder, 0),
+            printf(LOST_COLOUR, file, name.c_str(), x, y, counts[c], plural, holder, channel(holder, 0),
                    channel(holder, 1), channel(holder, 2));
+    }
+}
+
+// ---------------------------------------------------------------------
+// Near greens
+// ---------------------------------------------------------------------
+
+static const char NEAR_GREEN[] = "%s: %u pixel%s of (%d, %d, %d) %s key green in 15 bits and will be transparent; "
+                                 "the first at (%d, %d)\n";
+
+// A near green's colour, from its place in nearcount.
+static uint32_t nearGreenColour(int near)
+{
+    return uint32_t(near & 7) << 16 | uint32_t(248 + (near >> 3 & 7)) << 8 | uint32_t(near >> 6);
+}
+
+// Near greens are made transparent only where key green is: where it
+// lost its entry, they are lost colours like it.
+static bool nearGreensClear(const TILESET &set, int sheet)
+{
+    const int palette = SHEETS[sheet].palette;
+    return set.notes[sheet].colours && set.colourmaps[palette][KEY_GREEN] == set.palettes[palette].transparent;
+}
+
+void preview_tellNearGreens(const TILESET &set)
+{
+    for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
+    {
+        if (!nearGreensClear(set, sheet))
+            continue;
+        const FILECOLOURS &colours = *set.notes[sheet].colours;
+        std::vector<int> met;
+        for (int near = 0; near < NEAR_GREENS; near++)
+            if (colours.nearcount[near] > 0)
+                met.push_back(near);
+        std::sort(met.begin(), met.end(),
+                  [&](int a, int b) { return colours.nearfirst[a] < colours.nearfirst[b]; });
+        for (int near : met)
+        {
+            const uint32_t rgb = nearGreenColour(near);
+            const uint32_t count = colours.nearcount[near];
+            const uint64_t at = colours.nearfirst[near], width = uint64_t(set.width[sheet]);
+            printf(NEAR_GREEN, set.files[sheet].c_str(), count, count == 1 ? "" : "s", int(rgb >> 16),
+                   int(rgb >> 8 & 0xFF), int(rgb & 0xFF), count == 1 ? "is" : "are", int(at % width),
+                   int(at / width));
+        }
     }
 }
 
@@ -149,6 +225,7 @@ struct LEGENDLINE
 static const LEGENDLINE LEGEND[] = {
     {SAMPLE_PATTERN, PREVIEW_LOST, "lost colour - drawn as palette entry 255 - the mark covers the pixel"},
     {SAMPLE_PATTERN, PREVIEW_SOFT, "partly transparent - drawn opaque in the colour at its middle"},
+    {SAMPLE_PATTERN, PREVIEW_NEAR, "near green - opaque in the file - transparent in the game - the mark covers the pixel"},
     {SAMPLE_HATCHING, nullptr, "rows left out of the tiles"},
     {SAMPLE_FRAME, nullptr, "a cell that holds a mark"},
     {SAMPLE_CHECKER, nullptr, "reads 0x0000 - transparent where the game treats 0x0000 so"},
@@ -493,13 +570,20 @@ static void rowsInBand(const CANVAS &canvas, int y0, int height, int cell, int &
     last = std::min(height, ((canvas.top + canvas.rows - y0) / cellHeight + 1) * cell);
 }
 
+static bool isNear(const unsigned char *nearmask, int x, int y, int width)
+{
+    return nearmask[nearBitByte(uint64_t(x), uint64_t(y), uint64_t(width))] >> (x % 8) & 1;
+}
+
 static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int sheet, int x0, int y0)
 {
     const int width = set.width[sheet], height = set.height[sheet], cell = SHEETS[sheet].cell;
     const int palette = SHEETS[sheet].palette;
     const PALETTE &colours = set.palettes[palette];
-    const unsigned char *soft = set.soft[sheet].mask;
-    const MARKINKS lostMark = markInks(inks, PREVIEW_LOST), softMark = markInks(inks, PREVIEW_SOFT);
+    const unsigned char *soft = set.notes[sheet].soft;
+    const unsigned char *near = nearGreensClear(set, sheet) ? set.notes[sheet].nearmask : nullptr;
+    const MARKINKS lostMark = markInks(inks, PREVIEW_LOST), softMark = markInks(inks, PREVIEW_SOFT),
+                   nearMark = markInks(inks, PREVIEW_NEAR);
     fill(canvas, x0, y0, drawnWidth(set, sheet), drawnHeight(set, sheet), inks.grid);
     const int wholeRows = width / cell ? height / cell * cell : 0;
     int first, last;
@@ -519,7 +603,10 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
                 continue;
             }
             const unsigned short colour = set.pixels[sheet][at];
-            const MARKINKS *mark = soft && soft[at] ? &softMark : drawnWrong(set, palette, colour) ? &lostMark : nullptr;
+            const MARKINKS *mark = soft && soft[at]                           ? &softMark
+                                   : drawnWrong(set, palette, colour)         ? &lostMark
+                                   : near && colour == KEY_GREEN && isNear(near, x, y, width) ? &nearMark
+                                                                              : nullptr;
             if (mark)
                 canvas.marked[size_t(x / cell)] = 1;
             if (!inBand)

@@ -31,12 +31,18 @@ struct PREVIEWLAYOUT
 // shows on any art.
 const char PREVIEW_LOST[] = "BWBWMWBWB";        // drawn as another colour: covers the pixel
 const char PREVIEW_SOFT[] = "WBWBPBWBW";        // partly transparent, drawn opaque: its colour in the middle
+const char PREVIEW_NEAR[] = "BBBWWWBBB";        // an opaque near green, drawn transparent: covers the pixel
 PREVIEWLAYOUT preview_layout(const TILESET &set);
 
 // One line on standard output for each colour that reached entry 255 of
 // `palette`, in the order the palette met them.  Throws std::bad_alloc
 // when memory runs out.
 void preview_tellLostColours(const TILESET &set, int palette);
+
+// One line on standard output for each opaque colour of a sheet, other
+// than (0, 255, 0), that packing makes key green and so transparent: sheet
+// by sheet, each in the order its first pixel comes.
+void preview_tellNearGreens(const TILESET &set);
 
 // Draws the picture and writes it as a PNG: null when it is written whole,
 // otherwise CANNOT_WRITE or NO_MEMORY_TO_DRAW, with no picture left.  The

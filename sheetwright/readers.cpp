@@ -2,9 +2,11 @@
 
 #include "readers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 unsigned short rgbtoshort(unsigned char red, unsigned char green, unsigned char blue)
@@ -50,4 +52,72 @@ void load_tell(const std::string &said, bool enough, const char *filename)
     fputs(said.c_str(), stdout);
     if (!enough)
         printf(LOAD_NO_MEMORY, filename);
+}
+
+void notes_clear(FILECOLOURS &colours)
+{
+    std::fill(std::begin(colours.first), std::end(colours.first), NOT_MET);
+    std::fill(std::begin(colours.nearcount), std::end(colours.nearcount), 0u);
+    std::fill(std::begin(colours.nearfirst), std::end(colours.nearfirst), NOT_MET);
+}
+
+int nearGreenOf(uint32_t rgb)
+{
+    const uint32_t red = rgb >> 16, green = rgb >> 8 & 0xFF, blue = rgb & 0xFF;
+    if (red >= 8 || green < 248 || blue >= 8 || rgb == 0x00FF00)
+        return -1;
+    return int(red | (green & 7) << 3 | blue << 6);
+}
+
+size_t nearBitByte(uint64_t x, uint64_t y, uint64_t width)
+{
+    return size_t(y * ((width + 7) / 8) + x / 8);
+}
+
+void notes_pixel(FILECOLOURS &colours, unsigned char *nearmask, uint64_t x, uint64_t y, uint64_t width, uint32_t rgb,
+                 int entry)
+{
+    const uint64_t at = y * width + x;
+    const unsigned short packed = rgbtoshort(static_cast<unsigned char>(rgb >> 16),
+                                             static_cast<unsigned char>(rgb >> 8 & 0xFF),
+                                             static_cast<unsigned char>(rgb & 0xFF));
+    const uint64_t met = at << 32 | uint64_t(entry & 0xFF) << 24 | rgb;
+    if (met < colours.first[packed])
+        colours.first[packed] = met;
+    if (packed != KEY_GREEN)
+        return;
+    const int near = nearGreenOf(rgb);
+    if (near < 0)
+        return;
+    colours.nearcount[near]++;
+    colours.nearfirst[near] = std::min(colours.nearfirst[near], at);
+    nearmask[nearBitByte(x, y, width)] |= static_cast<unsigned char>(1 << (x % 8));
+}
+
+void notes_merge(FILECOLOURS &into, const FILECOLOURS &from)
+{
+    for (int colour = 0; colour < PACKED_COLOURS; colour++)
+        into.first[colour] = std::min(into.first[colour], from.first[colour]);
+    for (int near = 0; near < NEAR_GREENS; near++)
+    {
+        into.nearcount[near] += from.nearcount[near];
+        into.nearfirst[near] = std::min(into.nearfirst[near], from.nearfirst[near]);
+    }
+}
+
+void notes_start(SHEETNOTES &notes, uint64_t width, uint64_t height)
+{
+    delete[] notes.nearmask;
+    notes.nearmask = nullptr;
+    notes.nearmask = newArray<unsigned char>(nearBitByte(0, height, width));
+    std::fill(notes.nearmask, notes.nearmask + nearBitByte(0, height, width), 0);
+    notes_clear(*notes.colours);
+}
+
+void notes_release(SHEETNOTES &notes)
+{
+    delete[] notes.soft;
+    delete[] notes.colours;
+    delete[] notes.nearmask;
+    notes = SHEETNOTES();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -41,14 +42,52 @@ T *newArray(size_t count)
     return array;
 }
 
-// A sheet whose partly transparent pixels were read as opaque, so that
-// they can be shown (sheetview): one byte a pixel, 1 for such a pixel,
-// and how many there are.
-struct SOFTPIXELS
+// What sheetview keeps of a sheet beyond its packed colours, so that it
+// can tell and mark what packing changes silently.  A reader given one
+// fills it as it reads.
+const int PACKED_COLOURS = 32768;
+const int NEAR_GREENS = 512;   // red and blue below 8, green from 248: each packs to key green
+const uint64_t NOT_MET = UINT64_MAX;
+struct FILECOLOURS
 {
-    unsigned char *mask;   // width x height bytes, or null when there are none; freed with delete[]
-    size_t count;
+    // Each packed colour's first opaque pixel as the file holds it: its
+    // index (top row first) in the high 32 bits, so that the earliest is
+    // the least, the entry of the file's palette in bits 24-31 and red,
+    // green and blue below; NOT_MET for a colour the sheet lacks.
+    uint64_t first[PACKED_COLOURS];
+    // The opaque colours other than (0, 255, 0) that pack to key green, by
+    // nearGreenOf: how many pixels of each, and the first one's index.
+    uint32_t nearcount[NEAR_GREENS];
+    uint64_t nearfirst[NEAR_GREENS];
 };
+struct SHEETNOTES
+{
+    unsigned char *soft;       // width x height bytes, 1 for a partly transparent pixel; null when none
+    size_t softcount;
+    FILECOLOURS *colours;      // null where sheetview keeps none
+    bool indexed;              // the file has a palette, whose entries `first` names
+    unsigned char *nearmask;   // a bit a pixel, set for a near green; each row from a byte of its own
+};
+
+// Nothing met yet.
+void notes_clear(FILECOLOURS &colours);
+// A near green's place in nearcount: -1 for any other colour.
+int nearGreenOf(uint32_t rgb);
+// The byte of a near-green mask that holds pixel (x, y) of a sheet
+// `width` pixels wide, at bit x % 8.
+size_t nearBitByte(uint64_t x, uint64_t y, uint64_t width);
+// An opaque pixel (x, y), its colour as the file holds it (0xRRGGBB) and
+// its palette entry, added to `colours`; a near green's bit set in
+// `nearmask`.
+void notes_pixel(FILECOLOURS &colours, unsigned char *nearmask, uint64_t x, uint64_t y, uint64_t width, uint32_t rgb,
+                 int entry);
+// What one band of a sheet met added to the sheet's.
+void notes_merge(FILECOLOURS &into, const FILECOLOURS &from);
+// A sheet's notes made ready for a picture `width` x `height`: the near
+// greens' bits allocated, all clear, and nothing met; throws std::bad_alloc.
+void notes_start(SHEETNOTES &notes, uint64_t width, uint64_t height);
+// Everything freed, and nothing kept.
+void notes_release(SHEETNOTES &notes);
 
 // Runs `work` and tells whether it had the memory it asked for.  The
 // standard library tells a refused allocation by std::bad_alloc; this is

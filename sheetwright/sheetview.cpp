@@ -63,8 +63,8 @@ int main(int argc, char **argv)
     // Partly transparent pixels are drawn, marked, but sheetwright will
     // refuse their sheet.
     bool soft = false;
-    for (const SOFTPIXELS &pixels : set.soft)
-        soft = soft || pixels.count > 0;
+    for (const SHEETNOTES &notes : set.notes)
+        soft = soft || notes.softcount > 0;
     const char *failure = NO_MEMORY_TO_DRAW;
     enoughMemory([&] {
         for (int palette : {MASTER, SPRITE})
@@ -72,6 +72,7 @@ int main(int argc, char **argv)
             preview_tellLostColours(set, palette);
             tileset_tellLost(set, palette);
         }
+        preview_tellNearGreens(set);
         failure = preview_write(set, picture);
     });
     tileset_release(set);

@@ -280,6 +280,13 @@ std::string hex(uint32_t rgb)
     return text;
 }
 
+// A lost colour as the lines name it: as the file holds it, then packed.
+std::string named(uint32_t rgb)
+{
+    return "(" + std::to_string(rgb >> 16) + ", " + std::to_string(rgb >> 8 & 255) + ", " + std::to_string(rgb & 255) +
+           "), " + hex(rgb) + " in 15 bits,";
+}
+
 TEST_F(Sheetview, TellsEachLostColourWhereItIsFirstMet)
 {
     writeSheets(overflowing);
@@ -288,14 +295,9 @@ TEST_F(Sheetview, TellsEachLostColourWhereItIsFirstMet)
     const std::string holder = ", drawn as palette entry 255, " + hex(C(253)) + " " + channels(C(253)) + "\n";
     const std::string spriteHolder = ", drawn as palette entry 255, " + hex(S(255)) + " " + channels(S(255)) + "\n";
     EXPECT_EQ(view.out,
-              "alphabet_classic.bmp: colour " + hex(C(251)) + " " + channels(C(251)) + " first at (11, 3), 2 pixels in all" +
-                  holder + "minif16.bmp: colour " + hex(C(252)) + " " + channels(C(252)) +
-                  " first at (20, 5), 1 pixel in all" + holder + "dungeon16.bmp: colour " + hex(C(253)) + " " +
-                  channels(C(253)) + " first at (30, 7), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
-                  "2 colours lost in truncation to 256 palette.\n" + "sprite16.bmp: colour " + hex(S(254)) + " " +
-                  channels(S(254)) + " first at (254, 0), 1 pixel in all" + spriteHolder + "sprite16.bmp: colour " +
-                  hex(S(255)) + " " + channels(S(255)) +
-                  " first at (255, 0), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
+              "alphabet_classic.bmp: colour " + named(C(251)) + " first at (11, 3), 2 pixels in all" +
+                  holder + "minif16.bmp: colour " + named(C(252)) + " first at (20, 5), 1 pixel in all" + holder + "dungeon16.bmp: colour " + named(C(253)) + " first at (30, 7), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
+                  "2 colours lost in truncation to 256 palette.\n" + "sprite16.bmp: colour " + named(S(254)) + " first at (254, 0), 1 pixel in all" + spriteHolder + "sprite16.bmp: colour " + named(S(255)) + " first at (255, 0), 1 pixel in all, drawn right: palette entry 255 holds it\n" +
                   "1 colours lost in truncation to 256 palette in sprites.\n");
     // The same totals as sheetwright's.
     EXPECT_EQ(run(SHEETWRIGHT).out, "2 colours lost in truncation to 256 palette.\n"
@@ -318,8 +320,7 @@ uint32_t greenFirst(int s, int x, int y)
 TEST_F(Sheetview, TellsWhatEntry255ShowsWhereItHoldsKeyGreen)
 {
     writeSheets(greenLast);
-    EXPECT_EQ(run(SHEETVIEW).out, "sprite16.bmp: colour " + hex(S(254)) + " " + channels(S(254)) +
-                                      " first at (254, 0), 1 pixel in all, drawn as palette entry 255, transparent "
+    EXPECT_EQ(run(SHEETVIEW).out, "sprite16.bmp: colour " + named(S(254)) + " first at (254, 0), 1 pixel in all, drawn as palette entry 255, transparent "
                                       "(key green)\n"
                                       "sprite16.bmp: transparent pixels first at (255, 0), 1 pixel in all, drawn right: "
                                       "palette entry 255 holds key green\n"
@@ -329,11 +330,87 @@ TEST_F(Sheetview, TellsWhatEntry255ShowsWhereItHoldsKeyGreen)
     writeSheets(greenFirst);
     EXPECT_EQ(run(SHEETVIEW).out, "sprite16.bmp: transparent pixels first at (254, 0), 1 pixel in all, drawn as "
                                   "palette entry 255, " +
-                                      hex(S(254)) + " " + channels(S(254)) + "\nsprite16.bmp: colour " + hex(S(254)) +
-                                      " " + channels(S(254)) +
-                                      " first at (255, 0), 1 pixel in all, drawn right: palette entry 255 holds it\n"
+                                      hex(S(254)) + " " + channels(S(254)) + "\nsprite16.bmp: colour " + named(S(254)) + " first at (255, 0), 1 pixel in all, drawn right: palette entry 255 holds it\n"
                                       "1 colours lost in truncation to 256 palette in sprites.\n");
     expectPictureOfWrittenArrays(greenFirst, true);
+}
+
+// The sprites as an indexed PNG whose entry k holds S(k) with its low
+// bits set, which packing drops: a lost colour is named as the file holds
+// it, with its entry, and never as the packed colour widened.
+TEST_F(Sheetview, NamesALostColourAsTheFileHoldsIt)
+{
+    writeSheets(overflowing);
+    fs::remove(dir / "sprite16.bmp");
+    auto own = [](int k) { return S(k) | 0x050603; };
+    PngFile sprites;
+    sprites.width = 384;
+    sprites.height = 32;
+    sprites.colourType = PngFile::PALETTE;
+    for (int k = 0; k < 256; k++)
+        for (int shift : {16, 8, 0})
+            sprites.palette += char(own(k) >> shift & 255);
+    for (int y = 0; y < 32; y++)
+    {
+        std::string row(384, '\0');
+        for (int x = 0; y == 0 && x < 256; x++)
+            row[size_t(x)] = char(x);
+        sprites.rows.push_back(row);
+    }
+    // Entry 0, (5, 6, 3), packs to black, as the other sheets' pixels do.
+    put("sprite16.png", sprites.bytes());
+    const std::string out = run(SHEETVIEW).out;
+    const std::string line = "sprite16.png: colour (" + std::to_string(own(254) >> 16) + ", " +
+                             std::to_string(own(254) >> 8 & 255) + ", " + std::to_string(own(254) & 255) +
+                             "), entry 254 of the sheet's palette, " + hex(S(254)) +
+                             " in 15 bits, first at (254, 0), 1 pixel in all, drawn as palette entry 255, " +
+                             hex(S(255)) + " " + channels(S(255)) + "\n";
+    EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_NE(out.find("alphabet_classic.bmp: colour " + named(C(251)) + " first at (11, 3)"), std::string::npos)
+        << "a 24-bit sheet's colour as its file holds it";
+}
+
+// Opaque colours within a step of pure green pack to key green: each is
+// told once, sheet by sheet, in the order its first pixel comes, and its
+// pixels are marked where the game will show nothing; pure green itself,
+// which the artist meant as transparent, is neither told nor marked.
+uint32_t nearGreens(int s, int x, int y)
+{
+    if (s == DUNGEON16 && y == 9 && x >= 40 && x < 43)
+        return 0x00FA00;
+    if (s == DUNGEON16 && y == 2 && x == 300)
+        return 0x07FF07;
+    if (s == DUNGEON16 && y == 20 && x == 5)
+        return 0x00FF00;
+    if (s == ALPHABET_LIGHT && x == 79 && y == 87)
+        return 0x05FB02;
+    return fitting(s, x, y) == 0x00FF00 ? 0x000000 : fitting(s, x, y);
+}
+
+TEST_F(Sheetview, TellsAndMarksNearGreensThatBecomeTransparent)
+{
+    writeSheets(nearGreens);
+    RUN view = run(SHEETVIEW);
+    EXPECT_EQ(view.status, 0);
+    EXPECT_EQ(view.out, "alphabet_light.bmp: 1 pixel of (5, 251, 2) is key green in 15 bits and will be "
+                        "transparent; the first at (79, 87)\n"
+                        "dungeon16.bmp: 1 pixel of (7, 255, 7) is key green in 15 bits and will be transparent; "
+                        "the first at (300, 2)\n"
+                        "dungeon16.bmp: 3 pixels of (0, 250, 0) are key green in 15 bits and will be transparent; "
+                        "the first at (40, 9)\n");
+    EXPECT_EQ(run(SHEETWRIGHT).out, "") << "sheetwright says nothing of them, as before";
+    const PICTURE picture = decode(dir / "tileset.png");
+    const PREVIEWLAYOUT layout = layoutOf(HEIGHTS[DUNGEON16]);
+    ASSERT_EQ(picture.width, layout.width);
+    for (int s : {ALPHABET_LIGHT, DUNGEON16})
+        for (int y = 0; y < HEIGHTS[s]; y++)
+            for (int x = 0; x < WIDTHS[s]; x++)
+            {
+                const auto [px, py] = drawnAt(layout, s, x, y);
+                const uint32_t own = nearGreens(s, x, y);
+                const bool near = own != 0x00FF00 && packedOf(own) == packedOf(0x00FF00);
+                ASSERT_EQ(showsMark(picture, px, py, PREVIEW_NEAR), near) << SHEETS[s].name << " " << x << "," << y;
+            }
 }
 
 TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
