@@ -404,12 +404,16 @@ static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
 static void noteRow(FILECOLOURS &colours, unsigned char *nearmask, const unsigned char *from, int bits,
                     const COLOURTABLE &table, uint64_t y, uint64_t columns)
 {
+    uint32_t previous = NOT_A_COLOUR;
     for (uint64_t c = 0; c < columns; c++)
-        if (bits == 8)
-            notes_pixel(colours, nearmask, c, y, columns, table.rgb[from[c]], from[c]);
-        else
-            notes_pixel(colours, nearmask, c, y, columns,
-                        uint32_t(from[3 * c + 2]) << 16 | uint32_t(from[3 * c + 1]) << 8 | from[3 * c], 0);
+    {
+        const uint32_t rgb = bits == 8 ? table.rgb[from[c]]
+                                       : uint32_t(from[3 * c + 2]) << 16 | uint32_t(from[3 * c + 1]) << 8 | from[3 * c];
+        // A run of one colour met again: its first pixel is behind it.
+        if (rgb != previous || nearGreenOf(rgb) >= 0)
+            notes_pixel(colours, nearmask, c, y, columns, rgb, bits == 8 ? from[c] : 0);
+        previous = rgb;
+    }
 }
 
 static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int bits, const COLOURTABLE &table,

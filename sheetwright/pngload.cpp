@@ -174,15 +174,18 @@ static int entryOf(const PNGREAD &read, const unsigned char *rgba)
 static void noteRow(PNGREAD &read, const unsigned char *rgba, uint32_t y)
 {
     FILECOLOURS &colours = *read.notes->colours;
+    uint32_t previous = NOT_A_COLOUR;
     for (uint32_t x = 0; x < read.width; x++, rgba += 4)
     {
-        if (rgba[3] == 0)
+        const uint32_t rgb = uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+        // A run of one colour met again: its first pixel is behind it.
+        if (rgba[3] == 0 || (rgb == previous && nearGreenOf(rgb) < 0))
             continue;
+        previous = rgb;
         const int entry = read.plte && colours.first[rgbtoshort(rgba[0], rgba[1], rgba[2])] == NOT_MET
                               ? entryOf(read, rgba)
                               : 0;
-        notes_pixel(colours, read.notes->nearmask, x, y, read.width,
-                    uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2], entry);
+        notes_pixel(colours, read.notes->nearmask, x, y, read.width, rgb, entry);
     }
 }
 

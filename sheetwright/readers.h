@@ -48,6 +48,7 @@ T *newArray(size_t count)
 const int PACKED_COLOURS = 32768;
 const int NEAR_GREENS = 512;   // red and blue below 8, green from 248: each packs to key green
 const uint64_t NOT_MET = UINT64_MAX;
+const uint32_t NOT_A_COLOUR = 0xFFFFFFFF;   // above every 0xRRGGBB
 struct FILECOLOURS
 {
     // Each packed colour's first opaque pixel as the file holds it: its
