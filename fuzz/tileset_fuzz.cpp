@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bmp.h"
+#include "tileset.h"
 #include "image_fuzz.h"   // the allocation cap
 
 static const char *const IMAGES[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow",

@@ -3,6 +3,8 @@
 // show as the artist drew it marked; and the report of the lost colours.
 
 #include "preview.h"
+
+#include "carray.h"
 #include "replace.h"
 
 #include <png.h>

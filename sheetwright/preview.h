@@ -3,7 +3,7 @@
 // colours its palettes lost, told pixel by pixel.
 #pragma once
 
-#include "bmp.h"
+#include "tileset.h"
 
 // Every sheet pixel is drawn as a PREVIEW_SCALE-square.  A sheet whose
 // top-left corner stands at (x0, y0) and that is cut into cells of c

@@ -4,9 +4,9 @@
 // colour the palettes lost is told on standard output.  Exit status 0 when
 // the picture was written, 1 otherwise or when a sheet has partly
 // transparent pixels, 2 for a wrong command line.
-#include "bmp.h"
 #include "preview.h"
 #include "replace.h"
+#include "tileset.h"
 
 #include <cctype>
 #include <cstdio>

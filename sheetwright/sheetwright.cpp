@@ -2,7 +2,7 @@
 // directory into palettes and tile arrays of C source.  Problems are told
 // on standard output; the exit status is 1 when the eleven arrays were
 // not all written, 0 when they were.
-#include "bmp.h"
+#include "tileset.h"
 #include "replace.h"
 
 int main()

@@ -3,6 +3,9 @@
 
 #include "bitmap.h"
 #include "bmp.h"
+#include "carray.h"
+#include "palette.h"
+#include "tiles.h"
 #include "harness.h"
 
 #include <cstdio>

@@ -1,7 +1,6 @@
 // png_load on hand-made PNGs: the shapes that real writers rarely make,
 // and damaged files.  What real writers make is in real_tools_test.cpp.
 
-#include "bmp.h"
 #include "harness.h"
 #include "pngfile.h"
 #include "pngload.h"

@@ -1,0 +1,15 @@
+// The C array writer: the generated source of one tile set or palette.
+#pragma once
+
+// Writes `count` values as a constant C array named `arrayname`, replacing
+// the file whole; one that cannot be written whole leaves the file as it
+// was and is told with CANNOT_WRITE, or with NO_MEMORY_TO_WRITE when
+// memory ran out.
+extern const char CANNOT_WRITE[];         // "Failure to write to %s\n"
+extern const char NO_MEMORY_TO_WRITE[];   // "Not enough memory to write %s.\n"
+void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count);
+void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count);
+// saveToC's work, told to the caller instead: null once the file is
+// written whole and in place, otherwise CANNOT_WRITE or NO_MEMORY_TO_WRITE.
+const char *writeArray(const char *filename, const char *arrayname, const unsigned char *data, int count);
+const char *writeArray(const char *filename, const char *arrayname, const unsigned short *data, int count);

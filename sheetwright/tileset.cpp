@@ -1,0 +1,488 @@
+// The tile set's run: the readers, the palettes, the slicer and the
+// writer, each called once, in that order.
+
+#include "tileset.h"
+
+#include "bmp.h"
+#include "carray.h"
+#include "jobs.h"
+#include "palette.h"
+#include "pngload.h"
+#include "tiles.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+const SHEETKIND SHEETS[SHEET_COUNT] = {
+    {"alphabet_classic", 8, MASTER}, {"alphabet_brass", 8, MASTER}, {"alphabet_shadow", 8, MASTER},
+    {"alphabet_light", 8, MASTER},   {"alphabet_heavy", 8, MASTER}, {"dungeon16", 16, MASTER},
+    {"mini16", 16, MASTER},          {"minif16", 16, MASTER},       {"sprite16", 16, SPRITE},
+};
+
+// The master palette meets the alphabets one by one, then mini16 and
+// minif16 side by side, then the dungeon; the sprite palette the sprites.
+static const PALETTEPASS MASTER_PASSES[] = {
+    {ALPHABET_CLASSIC, 1}, {ALPHABET_BRASS, 1}, {ALPHABET_SHADOW, 1}, {ALPHABET_LIGHT, 1},
+    {ALPHABET_HEAVY, 1},   {MINI16, 2},         {DUNGEON16, 1},
+};
+static const PALETTEPASS SPRITE_PASSES[] = {{SPRITE16, 1}};
+const PALETTEPASSES PALETTE_PASSES[2] = {{MASTER_PASSES, sizeof MASTER_PASSES / sizeof MASTER_PASSES[0]},
+                                         {SPRITE_PASSES, sizeof SPRITE_PASSES / sizeof SPRITE_PASSES[0]}};
+
+static const char FAILED_TO_LOAD[] = "Failed to load %s\n";
+static const char BOTH_FORMS[] = "%s.bmp and %s.png are both here; %s.bmp is read.\n";
+static const char NEAR_NAME[] = "  %s differs only in case; sheet names are lower case.\n";
+static const char WRONG_SIZE[] = "%s incorrect size, must be %dx%d\n";
+static const char FOUND_SIZE[] = "  %s is %dx%d\n";
+static const char *const LOST_COLOURS[2] = {"%d colours lost in truncation to 256 palette.\n",
+                                            "%d colours lost in truncation to 256 palette in sprites.\n"};
+static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
+static const unsigned short SPRITE_RESERVED[] = {0x0000};
+
+// A sheet is read from NAME.bmp where that exists, else from NAME.png
+// where that exists; one with neither is missing as NAME.bmp.
+static std::string sheetFile(const std::string &name)
+{
+    std::error_code unknown;
+    const std::string bmp = name + ".bmp", png = name + ".png";
+    return std::filesystem::exists(bmp, unknown) || !std::filesystem::exists(png, unknown) ? bmp : png;
+}
+
+// Both forms of a sheet side by side: one of them is stale, and the BMP
+// is the one read.
+static void tellBothForms(const std::string &name)
+{
+    std::error_code unknown;
+    if (std::filesystem::exists(name + ".bmp", unknown) && std::filesystem::exists(name + ".png", unknown))
+        printf(BOTH_FORMS, name.c_str(), name.c_str(), name.c_str());
+}
+
+// After a sheet that is not there: a file of its name in another case, in
+// either form, which a system that tells case apart does not take for it.
+static void tellNearNames(const std::string &name)
+{
+    auto lower = [](std::string text) {
+        for (char &c : text)
+            c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return text;
+    };
+    std::error_code unknown;
+    std::vector<std::string> near;
+    for (std::filesystem::directory_iterator entry(".", unknown), end; !unknown && entry != end;
+         entry.increment(unknown))
+    {
+        const std::string file = entry->path().filename().string();
+        const std::string folded = lower(file);
+        if ((folded == name + ".bmp" || folded == name + ".png") && file != name + ".bmp" && file != name + ".png")
+            near.push_back(file);
+    }
+    std::sort(near.begin(), near.end());   // the directory's order is the system's
+    for (const std::string &file : near)
+        printf(NEAR_NAME, file.c_str());
+}
+
+bool tileset_reads(const char *filename)
+{
+    namespace fs = std::filesystem;
+    std::error_code unknown;
+    const fs::path resolved = fs::weakly_canonical(filename, unknown);
+    for (const SHEETKIND &sheet : SHEETS)
+        for (const char *form : {".bmp", ".png"})
+        {
+            const std::string name = std::string(sheet.name) + form;
+            std::error_code unknownsheet;
+            if ((!unknown && resolved == fs::weakly_canonical(name, unknownsheet)) ||
+                fs::equivalent(filename, name, unknownsheet))
+                return true;
+        }
+    return false;
+}
+
+static bool isPng(const std::string &filename)
+{
+    return filename.size() > 4 && filename.compare(filename.size() - 4, 4, ".png") == 0;
+}
+
+static unsigned short *loadSheet(const std::string &filename, int &width, int &height, std::string &said,
+                                 SHEETNOTES *notes)
+{
+    if (!isPng(filename))
+        return bmp_read(filename.c_str(), width, height, true, said, notes);
+#ifdef WRIGHTS_PNG
+    return png_read(filename.c_str(), width, height, true, said, notes);
+#else
+    static const char NO_PNG_SUPPORT[] = "%s: this sheetwright was built without PNG support.\n";
+    load_say(said, NO_PNG_SUPPORT, filename.c_str());
+    return nullptr;
+#endif
+}
+
+// Images of one size group share one width and height: the size of the
+// last member that loaded.  `mixed` marks members of different sizes.
+struct SIZEGROUP
+{
+    int width;
+    int height;
+    bool loaded;
+    bool mixed;
+};
+
+static void addToGroup(SIZEGROUP &group, int width, int height)
+{
+    if (group.loaded && (width != group.width || height != group.height))
+        group.mixed = true;
+    group.width = width;
+    group.height = height;
+    group.loaded = true;
+}
+
+// Only the width must match exactly; any height from the minimum up will do.
+static bool sizeAccepted(const SIZEGROUP &group, int width, int minheight)
+{
+    return !group.mixed && group.width == width && group.height >= minheight;
+}
+
+// The size groups: the alphabets, the dungeon, the two mini sets, the
+// sprites.
+enum GROUP
+{
+    ALPHABETS,
+    DUNGEON,
+    MINI,
+    SPRITES,
+    GROUP_COUNT
+};
+
+static GROUP groupOf(int sheet)
+{
+    return sheet <= ALPHABET_HEAVY ? ALPHABETS : sheet == DUNGEON16 ? DUNGEON : sheet == SPRITE16 ? SPRITES : MINI;
+}
+
+static void tellFailedLoad(const std::string &file, const std::string &name)
+{
+    printf(FAILED_TO_LOAD, file.c_str());
+    std::error_code unknown;
+    if (!std::filesystem::exists(file, unknown))
+        tellNearNames(name);
+}
+
+// The nine images load side by side, each with its own size; then, in
+// load order, each one's reader messages are told and its size joins its
+// group.  Alphabets are
+// reported as they come, the other four after all of them.
+static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forView)
+{
+    std::string said[SHEET_COUNT];
+    uint64_t bytes = 0;
+    for (int i = 0; i < SHEET_COUNT; i++)
+    {
+        set.files[i] = sheetFile(SHEETS[i].name);
+        std::error_code unknown;   // a missing file weighs nothing
+        uintmax_t size = std::filesystem::file_size(set.files[i], unknown);
+        bytes += unknown ? 0 : size;
+    }
+    // A load that runs out of memory is made again from the start.
+    bool enough[SHEET_COUNT] = {};
+    runJobs(SHEET_COUNT, bytes, [&](size_t i) {
+        said[i].clear();
+        notes_release(set.notes[i]);
+        if (forView)
+            set.notes[i].colours = newArray<FILECOLOURS>(1);
+        set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i],
+                                  forView ? &set.notes[i] : nullptr);
+        enough[i] = true;
+    });
+
+    bool loaded = true;
+    for (int i = 0; i < SHEET_COUNT; i++)
+    {
+        tellBothForms(SHEETS[i].name);
+        load_tell(said[i], enough[i], set.files[i].c_str());
+        if (set.pixels[i])
+            addToGroup(groups[groupOf(i)], set.width[i], set.height[i]);
+        else if (i <= ALPHABET_HEAVY)
+            tellFailedLoad(set.files[i], SHEETS[i].name);
+        loaded = loaded && set.pixels[i];
+    }
+    for (int i = DUNGEON16; i < SHEET_COUNT; i++)
+        if (!set.pixels[i])
+            tellFailedLoad(set.files[i], SHEETS[i].name);
+    return loaded;
+}
+
+// The alphabets' size line names them as alphabet_*.png when every one
+// that loaded is a PNG; any other line names its sheet's own file.
+static std::string groupFile(const TILESET &set, int named, GROUP group)
+{
+    if (group != ALPHABETS)
+        return set.files[named];
+    bool allPng = true;
+    for (int i = ALPHABET_CLASSIC; i <= ALPHABET_HEAVY; i++)
+        allPng = allPng && (!set.pixels[i] || isPng(set.files[i]));
+    return allPng ? "alphabet_*.png" : "alphabet_*.bmp";
+}
+
+// Every check is made, so every wrong size is told, each followed by the
+// size of every sheet of its group that loaded.  A group is checked only
+// when the sheet that names it loaded.
+static bool checkSizes(const TILESET &set, const SIZEGROUP groups[GROUP_COUNT])
+{
+    const struct
+    {
+        int named;   // the sheet whose file names the group
+        GROUP group;
+        int width, minheight;
+    } checks[] = {
+        {ALPHABET_CLASSIC, ALPHABETS, 80, 88},
+        {DUNGEON16, DUNGEON, 384, 192},
+        {MINI16, MINI, 384, 64},
+        {SPRITE16, SPRITES, 384, 32},
+    };
+    bool accepted = true;
+    for (const auto &check : checks)
+    {
+        const bool loaded = check.group == ALPHABETS ? groups[ALPHABETS].loaded : set.pixels[check.named] != nullptr;
+        if (!loaded || sizeAccepted(groups[check.group], check.width, check.minheight))
+            continue;
+        printf(WRONG_SIZE, groupFile(set, check.named, check.group).c_str(), check.width, check.minheight);
+        for (int i = 0; i < SHEET_COUNT; i++)
+            if (groupOf(i) == check.group && set.pixels[i])
+                printf(FOUND_SIZE, set.files[i].c_str(), set.width[i], set.height[i]);
+        accepted = false;
+    }
+    return accepted;
+}
+
+size_t tileset_area(const TILESET &set, int sheet)
+{
+    return size_t(set.width[sheet]) * size_t(set.height[sheet]);
+}
+
+// A palette over its passes, in their order, into its own colour map.
+static void buildPalette(TILESET &set, int which, const unsigned short *reserved, int reservedcount)
+{
+    short *colourmap = set.colourmaps[which] = newArray<short>(COLOURMAP_ENTRIES);
+    PALETTE &palette = set.palettes[which];
+    palette_reset(colourmap, palette, reserved, reservedcount);
+    for (int p = 0; p < PALETTE_PASSES[which].count; p++)
+    {
+        const PALETTEPASS &pass = PALETTE_PASSES[which].passes[p];
+        const size_t area = tileset_area(set, pass.first);
+        if (pass.count == 1)
+            palette_addPixels(colourmap, palette, set.pixels[pass.first], area);
+        else
+            for (size_t j = 0; j < area; j++)
+                for (int s = pass.first; s < pass.first + pass.count; s++)
+                    palette_addColour(colourmap, palette, set.pixels[s][j]);
+    }
+    palette_finish(palette, nullptr);
+}
+
+// The cuts run side by side, a few bands to a job, each through its own
+// palette's colour map.
+static void cutSideBySide(TILESET &set)
+{
+    struct BANDS
+    {
+        int sheet;
+        size_t first, last;
+    };
+    std::vector<BANDS> jobs;
+    const size_t BAND_PIXELS = 1 << 18;
+    uint64_t pixels = 0;
+    for (int i = 0; i < SHEET_COUNT; i++)
+    {
+        const int width = set.width[i], height = set.height[i], cell = SHEETS[i].cell;
+        const size_t bands = wholeBands(width, height, cell);
+        set.tiles[i] = newTiles(width, height, cell);
+        const size_t bandpixels = size_t(width) * size_t(cell);
+        const size_t perjob = bandpixels < BAND_PIXELS ? BAND_PIXELS / bandpixels : 1;
+        for (size_t first = 0; first < bands; first += perjob)
+            jobs.push_back({i, first, first + perjob < bands ? first + perjob : bands});
+        pixels += tileset_area(set, i);
+    }
+    // Cutting allocates nothing, so every job runs whole.
+    runJobs(jobs.size(), pixels, [&](size_t job) {
+        const int i = jobs[job].sheet;
+        sliceBands(set.pixels[i], size_t(set.width[i]), size_t(SHEETS[i].cell), jobs[job].first, jobs[job].last,
+                   set.colourmaps[SHEETS[i].palette], set.tiles[i]);
+    });
+}
+
+static const char NO_MEMORY_TO_CONVERT[] = "Not enough memory to convert the tile sheets.\n";
+static const char PARTIAL_BAND[] = "%s: rows %d to %d are not a whole band of %d rows; they are left out of the tiles.\n";
+static const char PARTIAL_ROW[] = "%s: row %d is not a whole band of %d rows; it is left out of the tiles.\n";
+
+// Rows below the last whole band are cut into no tile: each sheet that
+// has them is told, in load order.
+static void tellPartialBands(const TILESET &set)
+{
+    for (int i = 0; i < SHEET_COUNT; i++)
+    {
+        const int cell = SHEETS[i].cell, whole = int(wholeBands(set.width[i], set.height[i], cell)) * cell;
+        if (whole + 1 == set.height[i])
+            printf(PARTIAL_ROW, set.files[i].c_str(), whole, cell);
+        else if (whole < set.height[i])
+            printf(PARTIAL_BAND, set.files[i].c_str(), whole, set.height[i] - 1, cell);
+    }
+}
+
+// Loading tells which sheet memory ran short for; what runs out of it
+// anywhere else is told as the conversion's.
+bool tileset_convert(TILESET &set, bool forView)
+{
+    set = TILESET();
+    SIZEGROUP groups[GROUP_COUNT] = {};
+    bool loaded = false, sized = false;
+    bool converted = enoughMemory([&] {
+        loaded = loadSheets(set, groups, forView);
+        sized = checkSizes(set, groups);
+        if (!loaded || !sized)
+            return;
+        tellPartialBands(set);
+        buildPalette(set, MASTER, MASTER_RESERVED, 4);
+        buildPalette(set, SPRITE, SPRITE_RESERVED, 1);
+        cutSideBySide(set);
+    });
+    if (!converted)
+        fputs(NO_MEMORY_TO_CONVERT, stdout);
+    if (!converted || !loaded || !sized)
+    {
+        tileset_release(set);
+        return false;
+    }
+    return true;
+}
+
+void tileset_tellLost(const TILESET &set, int palette)
+{
+    if (set.palettes[palette].lost != 0)
+        printf(LOST_COLOURS[palette], set.palettes[palette].lost);
+}
+
+void tileset_releasePixels(TILESET &set)
+{
+    for (unsigned short *&pixels : set.pixels)
+    {
+        delete[] pixels;
+        pixels = nullptr;
+    }
+    for (short *&colourmap : set.colourmaps)
+    {
+        delete[] colourmap;
+        colourmap = nullptr;
+    }
+}
+
+void tileset_release(TILESET &set)
+{
+    tileset_releasePixels(set);
+    for (SHEETNOTES &notes : set.notes)
+        notes_release(notes);
+    for (unsigned char *&tiles : set.tiles)
+    {
+        delete[] tiles;
+        tiles = nullptr;
+    }
+}
+
+// One generated array: a tile set (bytes) or a palette (shorts).  Its
+// names are short and fixed, so writing the eleven allocates only their
+// buffers.
+struct ARRAYFILE
+{
+    char filename[32], arrayname[32];
+    const unsigned char *tiles;
+    const unsigned short *colours;
+    int count;
+    const char *failure;   // null once written whole, else why not
+};
+const int ARRAY_FILES = 11;
+
+// The files are written side by side, the largest first; any that failed
+// is told afterwards, in the order of the list.  True when all were
+// written.
+static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
+{
+    int largestFirst[ARRAY_FILES];
+    uint64_t values = 0;
+    for (int i = 0; i < ARRAY_FILES; i++)
+    {
+        largestFirst[i] = i;
+        values += uint64_t(files[i].count);
+    }
+    std::stable_sort(largestFirst, largestFirst + ARRAY_FILES,
+                     [&](int a, int b) { return files[a].count > files[b].count; });
+    runJobs(ARRAY_FILES, values, [&](size_t job) {
+        ARRAYFILE &file = files[largestFirst[job]];
+        file.failure = NO_MEMORY_TO_WRITE;   // until the writer tells otherwise
+        // A link from an array's name to a sheet would replace the art (a
+        // name of its own is replaced, not written through).
+        std::error_code unknown;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file.filename, unknown)) &&
+            tileset_reads(file.filename))
+        {
+            file.failure = CANNOT_WRITE;
+            return;
+        }
+        file.failure = file.tiles ? writeArray(file.filename, file.arrayname, file.tiles, file.count)
+                                  : writeArray(file.filename, file.arrayname, file.colours, file.count);
+        if (file.failure == NO_MEMORY_TO_WRITE)
+            throw std::bad_alloc();   // so that it is written again alone
+    });
+    bool written = true;
+    for (int i = 0; i < ARRAY_FILES; i++)
+        if (files[i].failure)
+        {
+            printf(files[i].failure, files[i].filename);
+            written = false;
+        }
+    return written;
+}
+
+static void nameArray(ARRAYFILE &file, const char *name, const char *filesuffix, const char *arraysuffix)
+{
+    snprintf(file.filename, sizeof file.filename, "%s%s", name, filesuffix);
+    snprintf(file.arrayname, sizeof file.arrayname, "%s%s", name, arraysuffix);
+}
+
+// The eleven files: the master palette, the dungeon and mini sets, the
+// alphabets, the sprites and their palette.
+bool tileset_write(const TILESET &set)
+{
+    ARRAYFILE files[ARRAY_FILES] = {};
+    nameArray(files[0], "master", ".pal.c", "_Palette");
+    files[0].colours = set.palettes[MASTER].colours;
+    files[0].count = 256;
+    int at = 1;
+    for (int i : {DUNGEON16, MINI16, MINIF16, ALPHABET_CLASSIC, ALPHABET_BRASS, ALPHABET_SHADOW, ALPHABET_LIGHT,
+                  ALPHABET_HEAVY, SPRITE16})
+    {
+        ARRAYFILE &file = files[at++];
+        nameArray(file, SHEETS[i].name, SHEETS[i].cell == 8 ? "_8.c" : "_16.c", "_Tiles");
+        file.tiles = set.tiles[i];
+        file.count = static_cast<int>(tileset_area(set, i));
+    }
+    nameArray(files[at], "sprite", ".pal.c", "_Palette");
+    files[at].colours = set.palettes[SPRITE].colours;
+    files[at].count = 256;
+    return writeSideBySide(files);
+}
+
+int bmp_convertTileset()
+{
+    TILESET set;
+    if (!tileset_convert(set))
+        return 0;
+    tileset_tellLost(set, MASTER);
+    tileset_tellLost(set, SPRITE);
+    tileset_releasePixels(set);
+    const bool written = tileset_write(set);
+    tileset_release(set);
+    return written ? 1 : 0;
+}

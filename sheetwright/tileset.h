@@ -1,0 +1,94 @@
+// The tile set's run, which sheetwright and sheetview share: the nine
+// sheets read, both palettes built, every sheet cut, the eleven arrays
+// written.
+#pragma once
+
+#include "palette.h"
+#include "readers.h"
+
+#include <cstddef>
+#include <string>
+
+// The nine sheets, in the order they load.
+enum SHEET
+{
+    ALPHABET_CLASSIC,
+    ALPHABET_BRASS,
+    ALPHABET_SHADOW,
+    ALPHABET_LIGHT,
+    ALPHABET_HEAVY,
+    DUNGEON16,
+    MINI16,
+    MINIF16,
+    SPRITE16,
+    SHEET_COUNT
+};
+
+// The two palettes.
+enum
+{
+    MASTER,
+    SPRITE
+};
+
+// What the game makes of a sheet: its name (NAME.bmp or NAME.png, and the
+// names of its array), 8x8 tiles or 16x16 cells, and its palette.
+struct SHEETKIND
+{
+    const char *name;
+    int cell;
+    int palette;
+};
+extern const SHEETKIND SHEETS[SHEET_COUNT];
+
+// A palette meets its sheets' pixels pass after pass; a pass reads `count`
+// sheets from `first` on side by side, pixel by pixel, top row first.
+struct PALETTEPASS
+{
+    int first, count;
+};
+// Each palette's passes, in order: PALETTE_PASSES[MASTER] and [SPRITE].
+struct PALETTEPASSES
+{
+    const PALETTEPASS *passes;
+    int count;
+};
+extern const PALETTEPASSES PALETTE_PASSES[2];
+
+// The whole conversion in memory.
+struct TILESET
+{
+    std::string files[SHEET_COUNT];        // the file each sheet was read from
+    unsigned short *pixels[SHEET_COUNT];   // as loaded, top row first
+    int width[SHEET_COUNT];                // each sheet's size, the same in its group once converted
+    int height[SHEET_COUNT];
+    PALETTE palettes[2];                   // MASTER, SPRITE
+    short *colourmaps[2];                  // every colour's index in each palette
+    unsigned char *tiles[SHEET_COUNT];
+    SHEETNOTES notes[SHEET_COUNT];         // forView: what the files hold that packing changes
+};
+
+// Loads the nine sheets from the current directory, checks their sizes,
+// builds both palettes and cuts every sheet.  Load and size problems are
+// told on standard output; false (with nothing held) when they stop it.
+// `forView` (sheetview) keeps what packing changes in set.notes, and a
+// PNG's partly transparent pixels are taken as opaque, kept there and
+// told, instead of refusing the sheet.
+bool tileset_convert(TILESET &set, bool forView = false);
+size_t tileset_area(const TILESET &set, int sheet);
+// True when the conversion reads `filename`: one of the nine sheets in
+// either form, by any path or link.  Throws std::bad_alloc when memory
+// runs out.
+bool tileset_reads(const char *filename);
+// "N colours lost in truncation to 256 palette." and its sprite form.
+void tileset_tellLost(const TILESET &set, int palette);
+// The eleven files in the current directory; true when all were written.
+bool tileset_write(const TILESET &set);
+// The pixels and colour maps (all that writing does not need), or all.
+void tileset_releasePixels(TILESET &set);
+void tileset_release(TILESET &set);
+
+// The whole conversion in the current directory: 1 when it wrote all
+// eleven files, 0 when a missing or wrongly sized image, memory or a
+// file that could not be written stopped it.
+int bmp_convertTileset();
