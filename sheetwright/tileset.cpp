@@ -391,18 +391,29 @@ void tileset_release(TILESET &set)
     }
 }
 
-// One generated array: a tile set (bytes) or a palette (shorts).  Its
-// names are short and fixed, so writing the eleven allocates only their
-// buffers.
+const ARRAYKIND ARRAYS[ARRAY_FILES] = {
+    {"master.pal.c", "master_Palette", -1, MASTER},
+    {"dungeon16_16.c", "dungeon16_Tiles", DUNGEON16, -1},
+    {"mini16_16.c", "mini16_Tiles", MINI16, -1},
+    {"minif16_16.c", "minif16_Tiles", MINIF16, -1},
+    {"alphabet_classic_8.c", "alphabet_classic_Tiles", ALPHABET_CLASSIC, -1},
+    {"alphabet_brass_8.c", "alphabet_brass_Tiles", ALPHABET_BRASS, -1},
+    {"alphabet_shadow_8.c", "alphabet_shadow_Tiles", ALPHABET_SHADOW, -1},
+    {"alphabet_light_8.c", "alphabet_light_Tiles", ALPHABET_LIGHT, -1},
+    {"alphabet_heavy_8.c", "alphabet_heavy_Tiles", ALPHABET_HEAVY, -1},
+    {"sprite16_16.c", "sprite16_Tiles", SPRITE16, -1},
+    {"sprite.pal.c", "sprite_Palette", -1, SPRITE},
+};
+
+// One generated array: a tile set (bytes) or a palette (shorts).
 struct ARRAYFILE
 {
-    char filename[32], arrayname[32];
+    const char *filename, *arrayname;
     const unsigned char *tiles;
     const unsigned short *colours;
     int count;
     const char *failure;   // null once written whole, else why not
 };
-const int ARRAY_FILES = 11;
 
 // The files are written side by side, the largest first; any that failed
 // is told afterwards, in the order of the list.  True when all were
@@ -445,32 +456,26 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
     return written;
 }
 
-static void nameArray(ARRAYFILE &file, const char *name, const char *filesuffix, const char *arraysuffix)
-{
-    snprintf(file.filename, sizeof file.filename, "%s%s", name, filesuffix);
-    snprintf(file.arrayname, sizeof file.arrayname, "%s%s", name, arraysuffix);
-}
-
-// The eleven files: the master palette, the dungeon and mini sets, the
-// alphabets, the sprites and their palette.
 bool tileset_write(const TILESET &set)
 {
     ARRAYFILE files[ARRAY_FILES] = {};
-    nameArray(files[0], "master", ".pal.c", "_Palette");
-    files[0].colours = set.palettes[MASTER].colours;
-    files[0].count = 256;
-    int at = 1;
-    for (int i : {DUNGEON16, MINI16, MINIF16, ALPHABET_CLASSIC, ALPHABET_BRASS, ALPHABET_SHADOW, ALPHABET_LIGHT,
-                  ALPHABET_HEAVY, SPRITE16})
+    for (int i = 0; i < ARRAY_FILES; i++)
     {
-        ARRAYFILE &file = files[at++];
-        nameArray(file, SHEETS[i].name, SHEETS[i].cell == 8 ? "_8.c" : "_16.c", "_Tiles");
-        file.tiles = set.tiles[i];
-        file.count = static_cast<int>(tileset_area(set, i));
+        const ARRAYKIND &kind = ARRAYS[i];
+        ARRAYFILE &file = files[i];
+        file.filename = kind.file;
+        file.arrayname = kind.array;
+        if (kind.sheet >= 0)
+        {
+            file.tiles = set.tiles[kind.sheet];
+            file.count = static_cast<int>(tileset_area(set, kind.sheet));
+        }
+        else
+        {
+            file.colours = set.palettes[kind.palette].colours;
+            file.count = 256;
+        }
     }
-    nameArray(files[at], "sprite", ".pal.c", "_Palette");
-    files[at].colours = set.palettes[SPRITE].colours;
-    files[at].count = 256;
     return writeSideBySide(files);
 }
 

@@ -41,6 +41,19 @@ struct SHEETKIND
 };
 extern const SHEETKIND SHEETS[SHEET_COUNT];
 
+// The eleven generated arrays, in the order they are listed: the master
+// palette, the dungeon and mini sets, the alphabets, the sprites and their
+// palette.  Each is a sheet's tiles, or a palette.
+struct ARRAYKIND
+{
+    const char *file;
+    const char *array;
+    int sheet;     // the sheet whose tiles it holds, or -1
+    int palette;   // MASTER or SPRITE, for a palette
+};
+const int ARRAY_FILES = 11;
+extern const ARRAYKIND ARRAYS[ARRAY_FILES];
+
 // A palette meets its sheets' pixels pass after pass; a pass reads `count`
 // sheets from `first` on side by side, pixel by pixel, top row first.
 struct PALETTEPASS

@@ -6,10 +6,13 @@
 #include "carray.h"
 #include "palette.h"
 #include "tiles.h"
+#include "tileset.h"
 #include "harness.h"
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -273,8 +276,6 @@ TEST_F(BmpLoad, ReadsOs2Headers)
     auto colour = [](int x, int y) { return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 0x80; };
     Bitmap reference = picture24(5, 3, colour);
     const std::vector<unsigned short> expected24 = load(reference.bytes());
-    Bitmap indexedReference = indexed(4, 4);
-    const std::vector<unsigned short> expected8 = load(indexedReference.bytes());
 
     // OS/2 1.x: 16-bit sides, 3-byte table entries, no colour count.
     Bitmap os2 = reference;
@@ -285,9 +286,12 @@ TEST_F(BmpLoad, ReadsOs2Headers)
     Bitmap os2Full = indexed(0, 256);
     os2Full.headerSize = 12;
     EXPECT_EQ(load(os2Full.bytes()), load(indexed(0, 256).bytes())) << "256 entries when the offset allows";
-    Bitmap os2Short = indexed(0, 4);
+    // Three entries, the last of them used by a pixel; index 255 lies past
+    // the table.
+    Bitmap os2Short = indexed(0, 3);
     os2Short.headerSize = 12;
-    EXPECT_EQ(load(os2Short.bytes()), expected8) << "as many entries as fit before the pixel offset";
+    EXPECT_EQ(load(os2Short.bytes()), (std::vector<unsigned short>{0, 1 << 10, 2 << 10, 0}))
+        << "as many entries as fit before the pixel offset";
     Bitmap os2Careless = indexed(0, 256);
     os2Careless.headerSize = 12;
     os2Careless.offset = 0;
@@ -687,14 +691,56 @@ TEST_F(Slicer, LeavesThePartialBandZero)
         ASSERT_EQ(cells[i], 0) << i;
 }
 
+// A width that is not a whole number of cells: the columns past the last
+// whole cell are cut into no tile, every tile holds the pixels of its own
+// place, and the bytes past the whole tiles are 0.  (Under the sanitizers a
+// read past the image would also stop the test.)
 TEST_F(Slicer, StaysInsideImagesOfOddWidths)
 {
-    for (int w : {0, 5, 12, 20})
-    {
-        picture(w, 24);
-        delete[] tiles_slice8(pixels.data(), w, 24, colourmap.get());
-        delete[] tiles_slice16(pixels.data(), w, 24, colourmap.get());
-    }
+    for (int w : {0, 5, 12, 20, 36})
+        for (int cell : {8, 16})
+        {
+            SCOPED_TRACE("width " + std::to_string(w) + ", cell " + std::to_string(cell));
+            picture(w, 24);
+            const std::unique_ptr<unsigned char[]> tiles(
+                cell == 8 ? tiles_slice8(pixels.data(), w, 24, colourmap.get())
+                          : tiles_slice16(pixels.data(), w, 24, colourmap.get()));
+            const int perband = w / cell, bands = perband ? 24 / cell : 0, quarters = cell == 16 ? 4 : 1;
+            size_t at = 0;
+            for (int band = 0; band < bands; band++)
+                for (int c = 0; c < perband; c++)
+                    for (int q = 0; q < quarters; q++, at += 64)
+                        expectBlock(tiles.get(), at, c * cell + q % 2 * 8, band * cell + q / 2 * 8);
+            for (size_t rest = at; rest < size_t(w) * 24; rest++)
+                ASSERT_EQ(tiles[rest], 0) << "byte " << rest;
+        }
+}
+
+// The CMake package lists the sheets and arrays that the converter reads
+// and writes, in its order; the two lists are one.
+std::vector<std::string> cmakeList(const std::string &text, const std::string &name)
+{
+    const size_t start = text.find("set(" + name);
+    EXPECT_NE(start, std::string::npos) << name;
+    if (start == std::string::npos)
+        return {};
+    std::istringstream words(text.substr(start + 4 + name.size(), text.find(')', start) - start - 4 - name.size()));
+    std::vector<std::string> list;
+    for (std::string word; words >> word;)
+        list.push_back(word);
+    return list;
+}
+
+TEST(Lists, TheCMakePackageNamesEverySheetAndArrayInTheConvertersOrder)
+{
+    const std::string text = readFile(SHEETWRIGHT_FILES);
+    std::vector<std::string> sheets, arrays;
+    for (const SHEETKIND &sheet : SHEETS)
+        sheets.push_back(sheet.name);
+    for (const ARRAYKIND &array : ARRAYS)
+        arrays.push_back(array.file);
+    EXPECT_EQ(cmakeList(text, "WRIGHTS_TILE_SHEETS"), sheets);
+    EXPECT_EQ(cmakeList(text, "WRIGHTS_TILE_ARRAYS"), arrays);
 }
 
 }   // namespace

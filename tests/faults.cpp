@@ -6,13 +6,15 @@
 // requests.
 //
 // It also changes a text file right after the program maps it
-// (WRIGHTS_CHANGE_MAPPED=1 cuts it to its first 4 KiB, =2 adds a line), as
-// an editor saving over it or a script appending to it would.  Linux and
+// (WRIGHTS_CHANGE_MAPPED=1 cuts it to its first 4 KiB, =2 adds a line, =3
+// writes over its first byte, at the same size), as an editor saving over
+// it or a script appending to it would.  Linux and
 // glibc only.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +64,29 @@ CREATE realCreate;
 using MMAP = void *(*)(void *, size_t, int, int, int, off_t);
 MMAP realMmap;
 
+// The file's first byte changed in place.  Where the file system keeps
+// times too coarse to show it, the time moves on a second, as it would
+// for an editor saving a moment later.
+void writeOverFirstByte(const char *path)
+{
+    struct stat before, after;
+    const int file = open(path, O_RDWR);
+    char first = 0;
+    if (file < 0 || fstat(file, &before) != 0 || pread(file, &first, 1, 0) != 1)
+        abort();
+    first = first == 'X' ? 'Y' : 'X';
+    if (pwrite(file, &first, 1, 0) != 1 || fstat(file, &after) != 0)
+        abort();
+    if (after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
+    {
+        const struct timespec later[2] = {{0, UTIME_OMIT}, {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+        if (futimens(file, later) != 0)
+            abort();
+    }
+    if (close(file) != 0)
+        abort();
+}
+
 void changeFile(int file)
 {
     char link[64], path[4096];
@@ -75,6 +100,8 @@ void changeFile(int file)
     const int appended = changeMapped == 2 ? open(path, O_WRONLY | O_APPEND) : -1;
     if (appended >= 0 && (write(appended, "    more\n", 9) != 9 || close(appended) != 0))
         abort();
+    if (changeMapped == 3)
+        writeOverFirstByte(path);
 }
 
 int countedMain(int argc, char **argv, char **env)

@@ -191,18 +191,18 @@ TEST_F(Faults, LorewrightEndsInOrderWhereverMemoryRunsOut)
     failEverything("lorewright, 2.5 MB", BUILT_LOREWRIGHT, "encyclopedia.txt", told);
 }
 
-// The input cut short under the program, or grown, while it is read: the
-// run is told as one whose input changed, with nothing written, never as
-// a signal.
+// The input cut short under the program, grown, or written over at the
+// same size while it is read: the run is told as one whose input changed,
+// with nothing written, never as a signal.
 TEST_F(Faults, LorewrightTellsAnInputChangedWhileItIsRead)
 {
     isInput = [](const std::string &name) { return name == "encyclopedia.txt"; };
     std::string text;
     for (int entry = 0; text.size() < 20000; entry++)
         text += "BOOK::KEY" + std::to_string(entry) + " - Entry\n    A line of its body.\n\n    Another.\n";
-    for (long change : {1, 2})
+    for (long change : {1, 2, 3})
     {
-        SCOPED_TRACE(change == 1 ? "cut short" : "grown");
+        SCOPED_TRACE(change == 1 ? "cut short" : change == 2 ? "grown" : "written over at the same size");
         put("encyclopedia.txt", text);
         const OUTCOME got = runWith(BUILT_LOREWRIGHT, "encyclopedia.txt", "WRIGHTS_CHANGE_MAPPED", change);
         EXPECT_FALSE(got.run.signalled);
