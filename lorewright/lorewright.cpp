@@ -133,9 +133,10 @@ static const char *store_copy(const char *text, size_t length)
     return copy;
 }
 
-// The program leaves the model to its exit; a caller that runs it more
-// than once in one process (the fuzz target) releases it.
-[[maybe_unused]] static void store_release()
+// The program leaves the model to its exit; the fuzz build, which runs it
+// again and again in one process, releases it (lorewright_reset).
+#ifdef LOREWRIGHT_FUZZ
+static void store_release()
 {
     for (char *block : glb_store.blocks)
         free(block);
@@ -147,6 +148,7 @@ static const char *store_copy(const char *text, size_t length)
         free(glb_store.input);
     glb_store = STORE();
 }
+#endif
 
 // ---------------------------------------------------------------------
 // Line reader: hands out the source one line at a time, as where it lies
@@ -907,6 +909,14 @@ static BOOK *glb_lastfound = nullptr;   // consecutive entries mostly share a bo
 // Finds a book by name without walking the list, so many books stay cheap.
 static std::unordered_map<std::string, BOOK *> glb_bookindex;
 
+#ifdef LOREWRIGHT_FUZZ
+static void model_forget()
+{
+    glb_booklist = glb_lastbook = glb_lastfound = nullptr;
+    glb_bookindex.clear();
+}
+#endif
+
 // Nodes come from the store; none is ever freed on its own.
 template <typename T, typename... ARGUMENTS>
 static T *store_new(ARGUMENTS... arguments)
@@ -1098,6 +1108,16 @@ struct MAKER
 // Each key's line, to tell a key given twice; each generated name's maker.
 static std::unordered_map<std::string, size_t> glb_keylines;
 static std::unordered_map<std::string, MAKER> glb_generatednames;
+
+#ifdef LOREWRIGHT_FUZZ
+static void reports_forget()
+{
+    glb_sourcename = nullptr;
+    glb_reports.clear();
+    glb_keylines.clear();
+    glb_generatednames.clear();
+}
+#endif
 
 static const char MALFORMED[] = "malformed title line: %s";
 static const char BOOK_NOT_IDENTIFIER[] = "book %s is not a C identifier";
@@ -1750,6 +1770,19 @@ void BOOK::save(OUTPUT &source, OUTPUT &header) const
 // With --namespace, both outputs' declarations and tables stand inside
 // it, so that one program can hold two encyclopedias.
 static const char *glb_namespace = nullptr;
+
+#ifdef LOREWRIGHT_FUZZ
+// Everything one run leaves behind, forgotten before the next in the
+// same process; each group of globals is forgotten where it is declared.
+void lorewright_reset()
+{
+    store_release();
+    tabless_input.clear();
+    model_forget();
+    reports_forget();
+    glb_namespace = nullptr;
+}
+#endif
 
 static void openNamespace(OUTPUT &out)
 {
