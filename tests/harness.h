@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -133,10 +135,22 @@ class TempDirTest : public ::testing::Test
   public:
     fs::path dir;
 
+    // Without a directory of its own a test would run in the current one,
+    // writing there: the run ends at once instead, saying where it looked.
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "wrights-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        std::error_code unknown;
+        const fs::path temporary = fs::temp_directory_path(unknown);
+        std::string pattern = ((unknown ? fs::path("/tmp") : temporary) / "wrights-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+        {
+            const char *setting = getenv("TMPDIR");
+            fprintf(stderr, "tests: cannot make a test directory in %s (TMPDIR is %s): %s\n",
+                    (unknown ? fs::path("/tmp") : temporary).string().c_str(), setting ? setting : "not set",
+                    strerror(errno));
+            fflush(stderr);
+            _exit(1);
+        }
         dir = pattern;
     }
     void TearDown() override
