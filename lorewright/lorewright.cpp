@@ -1828,6 +1828,10 @@ static const char USAGE[] =
     "Usage:\n"
     "\tlorewright encyclopedia.txt\n"
     "This will create encyclopedia.cpp and encyclopedia.h\n";
+#ifndef WRIGHTS_VERSION
+#define WRIGHTS_VERSION "1.0.0"
+#endif
+static const char VERSION[] = "lorewright " WRIGHTS_VERSION "\n";
 static const char CANNOT_READ[] = "Unable to open %s for reading.\n";
 static const char IS_UTF16[] = "Unable to read %s: it is UTF-16 text; save it as UTF-8.\n";
 static const char IS_CR_ALONE[] = "Unable to read %s: its lines end in CR alone; save it with LF or CR LF line ends.\n";
@@ -1860,13 +1864,22 @@ static std::string derivedName(const char *path, const char *suffix)
 // The options after the input's name, --source NAME and --namespace NAME,
 // in any order; anything else is ignored.  False, after saying so, for a
 // namespace that would not compile.
+// The options after the input; any other argument is ignored, as it always
+// was, but an option of another name, or one without its name, is refused
+// with the usage lines.
 static bool readOptions(int argc, char **argv)
 {
-    for (int i = 2; i + 1 < argc; i++)
-        if (strcmp(argv[i], "--source") == 0)
-            glb_sourcename = argv[++i];
-        else if (strcmp(argv[i], "--namespace") == 0)
-            glb_namespace = argv[++i];
+    for (int i = 2; i < argc; i++)
+        if ((strcmp(argv[i], "--source") == 0 || strcmp(argv[i], "--namespace") == 0) && i + 1 < argc)
+        {
+            (strcmp(argv[i], "--source") == 0 ? glb_sourcename : glb_namespace) = argv[i + 1];
+            i++;
+        }
+        else if (argv[i][0] == '-' && argv[i][1] != 0)
+        {
+            fputs(USAGE, stderr);
+            return false;
+        }
     if (glb_namespace && !isIdentifier(glb_namespace))
     {
         fprintf(stderr, NOT_A_NAMESPACE, glb_namespace);
@@ -1924,6 +1937,11 @@ int main(int argc, char **argv)
     {
         fputs(USAGE, stderr);
         return -1;
+    }
+    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--version") == 0)
+    {
+        fputs(strcmp(argv[1], "--version") == 0 ? VERSION : USAGE, stdout);
+        return fflush(stdout) == 0 && !ferror(stdout) ? 0 : -5;
     }
     const char *inputname = argv[1];
     std::string headername, sourcename;

@@ -3,7 +3,8 @@
 // see it into one PNG picture (tileset.png, or the one argument).  Every
 // colour the palettes lost is told on standard output.  Exit status 0 when
 // the picture was written, 1 otherwise or when a sheet has partly
-// transparent pixels, 2 for a wrong command line.
+// transparent pixels, 2 for a wrong command line; --help and --version
+// print their line and exit 0.
 #include "preview.h"
 #include "replace.h"
 #include "tileset.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 
 static const char USAGE[] = "Usage: sheetview [PICTURE.png]\n";
+static const char VERSION[] = "sheetview " WRIGHTS_VERSION "\n";
 static const char IS_A_SHEET[] = "Unable to write %s: it is one of the sheets.\n";
 
 // A picture's name ends in .png, in any case: anything else is more likely
@@ -31,9 +33,10 @@ static bool isPictureName(const char *name)
 int main(int argc, char **argv)
 {
     replace_guardRun();
-    if (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0))
+    const bool version = argc == 2 && strcmp(argv[1], "--version") == 0;
+    if (version || (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)))
     {
-        fputs(USAGE, stdout);
+        fputs(version ? VERSION : USAGE, stdout);
         return replace_messagesTold(stdout, stderr) ? 0 : 1;
     }
     if (argc > 2 || (argc == 2 && !isPictureName(argv[1])))

@@ -9,6 +9,12 @@
 #include <cstddef>
 #include <string>
 
+// The version that sheetwright and sheetview tell: the project's, which
+// the CMake build sets; this one where another build compiles them.
+#ifndef WRIGHTS_VERSION
+#define WRIGHTS_VERSION "1.0.0"
+#endif
+
 // The nine sheets, in the order they load.
 enum SHEET
 {

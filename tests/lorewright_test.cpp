@@ -275,8 +275,7 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
     put("lore.txt", "bad\n");
     EXPECT_EQ(run("./lorewright", "lore.txt --source 'art/lore one.txt'").err,
               "art/lore one.txt:1: malformed title line: bad\n");
-    EXPECT_EQ(run("./lorewright", "lore.txt --sauce x").err, "Improper formatted line:\nbad")
-        << "the second argument is otherwise ignored";
+    EXPECT_EQ(run("./lorewright", "lore.txt --sauce x").status, 255) << "a misspelt option is refused, not ignored";
 }
 
 // With --source, a line whose text would change or vanish in the tables,
@@ -915,6 +914,41 @@ TEST_F(Lorewright, PrintsUsageWithoutAnArgument)
     EXPECT_EQ(run.err, "Usage:\n\tlorewright encyclopedia.txt\nThis will create encyclopedia.cpp and encyclopedia.h\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);   // only the program
+}
+
+// What a user may type besides an input: help and the version on standard
+// output; an option it does not know, or one without its name, refused
+// like a missing argument, with nothing read or written.
+TEST_F(Lorewright, AnswersHelpAndVersionAndRefusesUnknownOptions)
+{
+    const std::string usage = "Usage:\n\tlorewright encyclopedia.txt\nThis will create encyclopedia.cpp and encyclopedia.h\n";
+    put("lore.txt", "B::K - N\n    Text.\n");
+    const struct
+    {
+        const char *arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"--help", 0, usage, ""},
+        {"-h", 0, usage, ""},
+        {"--version", 0, "lorewright 1.0.0\n", ""},
+        {"lore.txt --verbose", 255, "", usage},
+        {"lore.txt -s lore.txt", 255, "", usage},
+        {"lore.txt --source", 255, "", usage},
+        {"lore.txt --namespace", 255, "", usage},
+        {"lore.txt --source lore.txt --namespace", 255, "", usage},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        RUN run = this->run("./lorewright", c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(messages(run.out), c.out);
+        EXPECT_EQ(messages(run.err), c.err);
+        EXPECT_FALSE(has("lore.h"));
+        EXPECT_FALSE(has("lore.cpp"));
+    }
+    EXPECT_EQ(this->run("./lorewright", "lore.txt extra words -").status, 0) << "other arguments are ignored";
 }
 
 TEST_F(Lorewright, RefusesAnInputItCannotRead)

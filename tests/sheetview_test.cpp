@@ -580,6 +580,7 @@ TEST_F(Sheetview, RefusesToWriteOverASheetOrAnythingButAPicture)
         {"two names", [](Sheetview &) {}, "a.png b.png", 2, "", USAGE},
         {"-h", [](Sheetview &) {}, "-h", 0, USAGE, ""},
         {"--help", [](Sheetview &) {}, "--help", 0, USAGE, ""},
+        {"--version", [](Sheetview &) {}, "--version", 0, "sheetview 1.0.0\n", ""},
     };
     for (const auto &c : cases)
     {

@@ -173,6 +173,33 @@ TEST_F(Sheetwright, ReadsAndCutsLargeImagesInBandsAlike)
         "dungeon16.bmp: rows 4096 to 4103 are not a whole band of 16 rows; they are left out of the tiles.\n");
 }
 
+// It reads no arguments: help and the version are answered, and anything
+// else is refused before a sheet is read or an array written.
+TEST_F(Sheetwright, AnswersHelpAndVersionAndRefusesAnyOtherArgument)
+{
+    writeImages();
+    const std::string usage =
+        "Usage: sheetwright\nConverts the nine tile sheets in the current directory into eleven C arrays there.\n";
+    const struct
+    {
+        const char *arguments;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {"--help", 0, usage, ""},          {"-h", 0, usage, ""},          {"--version", 0, "sheetwright 1.0.0\n", ""},
+        {"--help extra", 2, "", usage},     {"dungeon16.bmp", 2, "", usage}, {"-v", 2, "", usage},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        RUN run = this->run(SHEETWRIGHT, c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(messages(run.out), c.out);
+        EXPECT_EQ(messages(run.err), c.err);
+        EXPECT_FALSE(has("master.pal.c"));
+    }
+}
+
 TEST_F(Sheetwright, TellsTheElevenFilesInTheirOrder)
 {
     // The files may be written side by side, but a file that cannot be
