@@ -396,6 +396,12 @@ macro(_wrights_attach what include)
   else()
     target_sources(${target} PRIVATE ${ARGN})
   endif()
+  # MSVC (and clang-cl) read a source without a byte-order mark in the
+  # system's code page, where a UTF-8 sequence can swallow a closing
+  # quote: the generated sources are UTF-8, and say so to it alone.
+  if(MSVC)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS /utf-8)
+  endif()
   target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${include}>")
   if(arg_INSTALL_DESTINATION)
     target_include_directories(${target} ${scope} "$<INSTALL_INTERFACE:${arg_INSTALL_DESTINATION}>")
