@@ -449,6 +449,13 @@ static bool input_waiting(const INPUT &in)
 // or failed run leaves the last good output as it was.
 // ---------------------------------------------------------------------
 
+// MSVC takes at most 16,380 bytes in one string literal: a longer body is
+// written as adjacent literals, "...""...", each piece of at most
+// LITERAL_PIECE bytes of its own (escapes as written).  The open piece
+// stays in the buffer until it is cut or closed.
+static const size_t LITERAL_PIECE = 16000;
+static const size_t NO_LITERAL = ~size_t(0);
+
 // While every byte written matches the target's, it is only compared; at
 // the first that differs, the bytes so far are copied into the temporary
 // file and the rest goes there too.  So an output that comes out the same
@@ -465,11 +472,14 @@ struct OUTPUT
     bool        unchanged;   // once closed: the target holds exactly these bytes
     std::string target;      // the file replaced: the name, or the file its link names
     std::string temporary;   // ".NAME.XXXXXX" beside the target; empty for a device written directly
+    size_t      piece = NO_LITERAL;   // where in the buffer the open string literal's last piece begins
 };
 
 // A quarter block: writes this large cost no more than larger ones, and
-// the two buffers weigh little beside the input.
-static const size_t OUTPUT_BUFFER = LOREWRIGHT_BLOCK_BYTES / 4;
+// the two buffers weigh little beside the input.  It holds an open
+// literal's piece and room to spare.
+static const size_t OUTPUT_BUFFER = LOREWRIGHT_BLOCK_BYTES / 4 > 4 * LITERAL_PIECE ? LOREWRIGHT_BLOCK_BYTES / 4
+                                                                                  : 4 * LITERAL_PIECE;
 // How much of a target is read at a time to be compared.
 static const size_t COMPARED = 1 << 16;
 
@@ -720,25 +730,80 @@ static void output_put(OUTPUT &out, const char *text, size_t length)
         out.failed = true;
 }
 
+// Where the first piece of a literal body of more than LITERAL_PIECE bytes
+// ends: moved back off the continuation bytes of a UTF-8 sequence (three
+// at most), then on past the byte that a backslash escapes, so that
+// neither is split.  Every backslash of a body begins an escape of two
+// bytes, so an odd run of them before the end is one cut in two.
+static size_t pieceEnd(const char *body)
+{
+    size_t end = LITERAL_PIECE;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80; back++)
+        end--;
+    size_t backslashes = 0;
+    while (backslashes < end && body[end - 1 - backslashes] == '\\')
+        backslashes++;
+    return end + backslashes % 2;
+}
+
+// Each whole piece of the open literal put out and closed, the next one
+// opened ("" between them), until the last piece is short enough to end
+// the literal.
+static void output_cutLiteral(OUTPUT &out)
+{
+    while (out.piece != NO_LITERAL && out.used - out.piece > LITERAL_PIECE)
+    {
+        const size_t end = out.piece + pieceEnd(out.buffer + out.piece);
+        output_put(out, out.buffer, end);
+        output_put(out, "\"\"", 2);
+        memmove(out.buffer, out.buffer + end, out.used - end);
+        out.used -= end;
+        out.piece = 0;
+    }
+}
+
+// The buffer put out, but for an open literal's last piece, which stays
+// at its front.
 static void output_flush(OUTPUT &out)
 {
-    output_put(out, out.buffer, out.used);
-    out.used = 0;
+    if (out.piece == NO_LITERAL)
+    {
+        output_put(out, out.buffer, out.used);
+        out.used = 0;
+        return;
+    }
+    output_cutLiteral(out);
+    output_put(out, out.buffer, out.piece);
+    memmove(out.buffer, out.buffer + out.piece, out.used - out.piece);
+    out.used -= out.piece;
+    out.piece = 0;
 }
 
 // A text that does not fit in the buffer's rest: the buffer goes first,
-// and a text larger than the buffer goes straight to the file.
+// and a text larger than the buffer goes straight to the file, or, inside
+// a literal, through the buffer a part at a time, to be cut.
 static void output_writePastBuffer(OUTPUT &out, const char *text, size_t length)
 {
     output_flush(out);
-    if (length > OUTPUT_BUFFER)
+    while (length > OUTPUT_BUFFER - out.used)
     {
-        output_put(out, text, length);
-        return;
+        if (out.piece == NO_LITERAL)
+        {
+            output_put(out, text, length);
+            return;
+        }
+        const size_t room = OUTPUT_BUFFER - out.used;
+        memcpy(out.buffer + out.used, text, room);
+        out.used += room;
+        text += room;
+        length -= room;
+        output_flush(out);
     }
-    memcpy(out.buffer, text, length);
-    out.used = length;
+    memcpy(out.buffer + out.used, text, length);
+    out.used += length;
 }
+
+
 
 // Kept small enough to be inlined: most writes are a few bytes.
 static inline void output_write(OUTPUT &out, const char *text, size_t length)
@@ -755,6 +820,20 @@ static inline void output_write(OUTPUT &out, const char *text, size_t length)
 static void output_text(OUTPUT &out, const char *text)
 {
     output_write(out, text, strlen(text));
+}
+
+// A string literal begun after its opening quote, and ended with the
+// closing one, its body cut where it is long.
+static void output_openLiteral(OUTPUT &out)
+{
+    out.piece = out.used;
+}
+
+static void output_closeLiteral(OUTPUT &out)
+{
+    output_cutLiteral(out);
+    out.piece = NO_LITERAL;
+    output_write(out, "\"", 1);
 }
 
 static void output_spaces(OUTPUT &out, size_t count)
@@ -1467,8 +1546,9 @@ static void writeQuotedText(OUTPUT &out, const char *text, size_t length)
 static void writeQuotedString(OUTPUT &out, const char *text)
 {
     output_write(out, "\"", 1);
+    output_openLiteral(out);
     writeQuotedText(out, text, strlen(text));
-    output_write(out, "\"", 1);
+    output_closeLiteral(out);
 }
 
 // The lines of an entry's table, written as its body is read again: the
@@ -1496,6 +1576,7 @@ static void lines_begin(LINES &lines)
         output_write(lines.out, ",\n    \"", 7);
     else
         output_write(lines.out, "    \"", 5);
+    output_openLiteral(lines.out);
     lines.written++;
 }
 
@@ -1513,7 +1594,7 @@ static void lines_separate(LINES &lines)
 static void lines_close(LINES &lines)
 {
     if (lines.open)
-        output_write(lines.out, "\"", 1);
+        output_closeLiteral(lines.out);
     lines.open = false;
 }
 
@@ -1602,7 +1683,7 @@ static size_t writeToStop(OUTPUT &out, size_t at)
         {
             out.used = used;
             output_flush(out);
-            used = 0;
+            used = out.used;   // an open literal's piece stays
         }
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input + at));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(input + at + 16));
@@ -1743,8 +1824,9 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
 
     output_pieces(source, "const encyclopedia_entry glb_encyclopedia_entry_", key, " =\n{\n    ", key, ",\n    ");
     output_write(source, "\"", 1);
+    output_openLiteral(source);
     writeQuotedText(source, name.text, name.length);
-    output_write(source, "\"", 1);
+    output_closeLiteral(source);
     output_pieces(source, ",\n    ", count, ",\n    glb_encyclopedia_entry_", key, "_lines\n};\n\n");
 }
 

@@ -58,6 +58,23 @@ const char FIXTURE_WALK[] = "book WEAPON: 2 entries\n"
                             "  entry 3 Leather cap: 1 lines\n"
                             "    |Worn\rsoft.|\n";
 
+// A paragraph of 40,000 bytes, cut into pieces, with UTF-8 letters and
+// escapes throughout: the program holds the text whole, and clang in
+// MSVC's mode parses the source (where clang is installed).
+TEST_F(GeneratedCode, HoldsLongParagraphsWholeAndParsesAsMsvcWould)
+{
+    std::string text;
+    while (text.size() < 40000)
+        text += "Zażółć gęślą \"jaźń\" \\ €😀 ";
+    const std::string entry = "BOOK::LONG - Długi tekst\n    " + text + "\n";
+    const std::string walked = walk(entry, "enum { BOOK_LONG = 1 };\n");
+    EXPECT_EQ(walked, "book BOOK: 1 entries\n  entry 1 Długi tekst: 1 lines\n    |" + text + "|\n");
+    if (run("clang++", "--version").status != 0)
+        GTEST_SKIP() << "clang++ is not installed: the parse in MSVC's mode is left out";
+    RUN parsed = run("clang++", "--target=x86_64-pc-windows-msvc -fms-compatibility -fsyntax-only -I. encyclopedia.cpp");
+    EXPECT_EQ(parsed.status, 0) << parsed.err;
+}
+
 TEST_F(GeneratedCode, CompilesAndHoldsEveryBookEntryAndLine)
 {
     EXPECT_EQ(walk(FIXTURE, FIXTURE_KEYS), FIXTURE_WALK);

@@ -67,6 +67,27 @@ class Lorewright : public TempDirTest
         return entryLines(compile(text), "");
     }
 
+    // A line's literal as one: the pieces of a long one ("...""...")
+    // joined, as a compiler joins them.
+    static std::string joined(const std::string &literal)
+    {
+        std::string whole = "\"";
+        size_t at = 1;
+        while (at < literal.size())
+        {
+            if (literal[at] == '\\')
+            {
+                whole.append(literal, at, 2);
+                at += 2;
+            }
+            else if (literal[at] == '"' && at + 1 < literal.size() && literal[at + 1] == '"')
+                at += 2;   // a piece ends and the next begins
+            else
+                whole += literal[at++];
+        }
+        return whole;
+    }
+
     // The line literals of the array whose name ends in `key` + "_lines"
     // (the first of them for an empty key), one string per line.
     static std::vector<std::string> entryLines(const std::string &source, const std::string &key)
@@ -84,7 +105,7 @@ class Lorewright : public TempDirTest
             std::string line = source.substr(at, end - at);
             if (line.back() == ',')
                 line.pop_back();
-            lines.push_back(line.substr(4));   // the indent
+            lines.push_back(joined(line.substr(4)));   // past the indent
             at = end + 1;
         }
         return lines;
@@ -673,6 +694,46 @@ struct ReaderCase
     std::string text;
     std::vector<std::string> lines;
 };
+
+// A literal whose body passes 16,000 bytes is written as pieces of at most
+// 16,000 each, "...""...", as MSVC needs; a cut never splits a UTF-8
+// sequence (it moves back off its continuation bytes) nor an escape (it
+// moves on past the escaped byte).  Every shorter literal is as before.
+TEST_F(Lorewright, CutsLongLiteralsIntoPiecesThatMsvcTakes)
+{
+    const std::string a(16000, 'a');
+    const auto as = [](size_t n) { return std::string(n, 'a'); };
+    const struct
+    {
+        const char *what;
+        std::string text, literal;
+    } cases[] = {
+        {"15,999 bytes", as(15999), '"' + as(15999) + '"'},
+        {"16,000 bytes", a, '"' + a + '"'},
+        {"16,001 bytes", a + "b", '"' + a + "\"\"b\""},
+        {"40,000 bytes", a + a + as(8000), '"' + a + "\"\"" + a + "\"\"" + as(8000) + '"'},
+        {"a two-byte letter across the cut", as(15999) + "\xC3\xA9z", '"' + as(15999) + "\"\"\xC3\xA9z\""},
+        {"a three-byte sign across the cut", as(15998) + "\xE2\x82\xACz", '"' + as(15998) + "\"\"\xE2\x82\xACz\""},
+        {"a four-byte sign across the cut", as(15997) + "\xF0\x9F\x98\x80z", '"' + as(15997) + "\"\"\xF0\x9F\x98\x80z\""},
+        {"an escaped quote across the cut", as(15999) + "\"z", '"' + as(15999) + "\\\"\"\"z\""},
+        {"an escaped backslash before the cut", as(15998) + "\\z", '"' + as(15998) + "\\\\\"\"z\""},
+        {"a letter across the second cut", a + as(15999) + "\xC3\xA9z",
+         '"' + a + "\"\"" + as(15999) + "\"\"\xC3\xA9z\""},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string source = compile("B::K - N\n    " + c.text + "\n");
+        const size_t at = source.find("_lines[] =\n{\n    ");
+        ASSERT_NE(at, std::string::npos);
+        const size_t start = at + 17, end = source.find('\n', start);
+        EXPECT_TRUE(source.compare(start, end - start, c.literal) == 0)
+            << "the literal is " << end - start << " bytes, not " << c.literal.size();
+    }
+    // A name too.
+    const std::string name = compile("B::K - " + a + "nn\n    x\n");
+    EXPECT_NE(name.find("    \"" + a + "\"\"nn\",\n"), std::string::npos);
+}
 
 TEST_F(Lorewright, ReadsLinesWithTabsAndAnyLineEnd)
 {
