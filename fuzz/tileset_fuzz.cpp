@@ -17,15 +17,7 @@
 #include "tileset.h"
 #include "image_fuzz.h"   // the allocation cap
 
-static const char *const IMAGES[] = {"alphabet_classic", "alphabet_brass", "alphabet_shadow",
-                                     "alphabet_light",   "alphabet_heavy", "dungeon16",
-                                     "mini16",           "minif16",        "sprite16"};
 static const size_t AS_PNG = 1 << 23;
-
-static const char *const ARRAYS[] = {"master.pal.c",         "dungeon16_16.c",      "mini16_16.c",
-                                     "minif16_16.c",         "alphabet_classic_8.c", "alphabet_brass_8.c",
-                                     "alphabet_shadow_8.c",  "alphabet_light_8.c",  "alphabet_heavy_8.c",
-                                     "sprite16_16.c",        "sprite.pal.c"};
 
 // A directory stands in place of each output, so the run's writes fail at
 // once: the loads, checks, palettes and cuts are what is fuzzed, not
@@ -38,8 +30,8 @@ static void enterWorkdir()
     char pattern[] = "/tmp/sheetwright-fuzz-XXXXXX";
     if (!mkdtemp(pattern) || chdir(pattern) != 0)
         abort();
-    for (const char *array : ARRAYS)
-        if (mkdir(array, 0700) != 0)
+    for (const ARRAYKIND &array : ARRAYS)
+        if (mkdir(array.file, 0700) != 0)
             abort();
     entered = true;
 }
@@ -48,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     enterWorkdir();
     size_t at = 0;
-    for (const char *image : IMAGES)
+    for (const SHEETKIND &sheet : SHEETS)
     {
+        const char *image = sheet.name;
         const std::string bmp = std::string(image) + ".bmp", png = std::string(image) + ".png";
         remove(bmp.c_str());
         remove(png.c_str());
