@@ -41,6 +41,10 @@
 #include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <shellapi.h>   // CommandLineToArgvW
+#ifdef _MSC_VER
+#pragma comment(lib, "shell32")
+#endif
 #endif
 
 #include <algorithm>
@@ -275,13 +279,60 @@ static bool input_unchanged(const char *path)
 #endif
 }
 
+// Names are UTF-8 inside the program.  Windows is handed them as UTF-16,
+// through its wide calls, so that the file opened is the one named, in
+// any script; `into` holds up to `room` characters and its end.  False
+// for a name that does not fit or is not UTF-8.  Safe in a signal handler.
+#ifdef _WIN32
+static bool widen(const char *name, wchar_t *into, int room)
+{
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, into, room) > 0;
+}
+static std::wstring wideName(const char *name)
+{
+    std::wstring wide(strlen(name) + 1, L'\0');
+    if (!widen(name, &wide[0], int(wide.size())))
+        return L"";
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+#endif
+
+static FILE *openFile(const char *name, const char *mode)
+{
+#ifdef _WIN32
+    return _wfopen(wideName(name).c_str(), wideName(mode).c_str());
+#else
+    return fopen(name, mode);
+#endif
+}
+
+// A name as a path, and a path as a name, each UTF-8 on every system.
+static std::filesystem::path pathOf(const char *name)
+{
+#ifdef _WIN32
+    return std::filesystem::path(wideName(name));
+#else
+    return std::filesystem::path(name);
+#endif
+}
+
+static std::string nameOf(const std::filesystem::path &path)
+{
+#ifdef _WIN32
+    return path.u8string();
+#else
+    return path.string();
+#endif
+}
+
 // Reads the whole file into glb_store.input, through a buffer that
 // doubles as it fills (a pipe tells no size): false when it cannot be
 // opened or read (a directory, say).  Memory refused, for the buffer or
 // for the open itself, is std::bad_alloc, as everywhere.
 static bool input_read(const char *path)
 {
-    FILE *file = fopen(path, "rb");
+    FILE *file = openFile(path, "rb");
     if (!file && errno == ENOMEM)
         throw std::bad_alloc();
     if (!file)
@@ -499,12 +550,13 @@ static FILE *createNew(const char *path)
     }
     return stream;
 #elif defined(_WIN32)
-    const int file = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const std::wstring wide = wideName(path);
+    const int file = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     FILE *stream = file >= 0 ? _fdopen(file, "wb") : nullptr;
     if (file >= 0 && !stream)
     {
         _close(file);
-        _unlink(path);
+        _wunlink(wide.c_str());
     }
     return stream;
 #else
@@ -517,7 +569,7 @@ static FILE *createNew(const char *path)
 static bool renameOver(const char *from, const char *to)
 {
 #ifdef _WIN32
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(wideName(from).c_str(), wideName(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
     return rename(from, to) == 0;
 #endif
@@ -529,7 +581,9 @@ static void removeNow(const char *path)
 #if defined(LOREWRIGHT_MAP)
     unlink(path);
 #elif defined(_WIN32)
-    _unlink(path);
+    wchar_t wide[MAX_PATH * 4];   // on the stack: a handler must not allocate
+    if (widen(path, wide, MAX_PATH * 4))
+        _wunlink(wide);
 #else
     remove(path);
 #endif
@@ -592,10 +646,10 @@ static std::string temporaryName(const std::filesystem::path &target, unsigned a
     static unsigned long made = 0;
     static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned long mix = processNumber() * 2654435761ul ^ (made++ * 40503ul + attempt) ^ static_cast<unsigned long>(time(nullptr));
-    std::string name = "." + target.filename().string() + ".";
+    std::string name = "." + nameOf(target.filename()) + ".";
     for (int i = 0; i < 6; i++, mix /= 62)
         name += LETTERS[mix % 62];
-    return (target.parent_path() / name).string();
+    return nameOf(target.parent_path() / pathOf(name.c_str()));
 }
 
 enum OPENED
@@ -610,7 +664,7 @@ enum OPENED
 static std::filesystem::file_type typeAt(const char *name)
 {
     std::error_code unknown;
-    const std::filesystem::file_type type = std::filesystem::status(name, unknown).type();
+    const std::filesystem::file_type type = std::filesystem::status(pathOf(name), unknown).type();
     return unknown ? std::filesystem::file_type::not_found : type;
 }
 
@@ -637,7 +691,7 @@ static OPENED output_open(OUTPUT &out, const char *name)
     // Binary, so every line ends in a single line feed on every platform.
     if (type == fs::file_type::character)
     {
-        out.file = fopen(name, "wb");
+        out.file = openFile(name, "wb");
         if (!out.file && errno == ENOMEM)
             throw std::bad_alloc();
         if (!out.file)
@@ -645,7 +699,7 @@ static OPENED output_open(OUTPUT &out, const char *name)
         setvbuf(out.file, nullptr, _IONBF, 0);
         return OPENED_WHOLE;
     }
-    fs::path target = name;
+    fs::path target = pathOf(name);
     for (int hops = 0; fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
     {
         const fs::path named = fs::read_symlink(target, unknown);
@@ -653,10 +707,10 @@ static OPENED output_open(OUTPUT &out, const char *name)
             return CANNOT_OPEN_IT;
         target = named.is_absolute() ? named : target.parent_path() / named;
     }
-    out.target = target.string();
+    out.target = nameOf(target);
     if (type == fs::file_type::regular)
     {
-        FILE *probe = fopen(out.target.c_str(), "ab");
+        FILE *probe = openFile(out.target.c_str(), "ab");
         if (!probe && errno == ENOMEM)
             throw std::bad_alloc();
         if (!probe)
@@ -689,7 +743,7 @@ static OPENED output_open(OUTPUT &out, const char *name)
     if (type == fs::file_type::regular)
     {
         out.scratch = new char[COMPARED];
-        out.old = fopen(out.target.c_str(), "rb");
+        out.old = openFile(out.target.c_str(), "rb");
     }
     return OPENED_WHOLE;
 }
@@ -1975,7 +2029,7 @@ static bool readOptions(int argc, char **argv)
 static bool isTheInput(const char *inputname, const std::string &output)
 {
     std::error_code ignored;
-    return std::filesystem::equivalent(inputname, output, ignored);
+    return std::filesystem::equivalent(pathOf(inputname), pathOf(output.c_str()), ignored);
 }
 
 // False when the messages could not all be written (standard error closed
@@ -2011,10 +2065,48 @@ static int finish(OUTPUT &source, OUTPUT &header, const std::string &sourcename,
     return 0;
 }
 
+// On Windows the arguments as the user typed them, in UTF-8: those main
+// is handed went through the ANSI code page, which has no letter for most
+// names, and the messages go to a console in UTF-8 too.  Where memory or
+// the system refuses, the arguments stay as main had them.
+static char **typedArguments(int &argc, char **argv)
+{
+#ifdef _WIN32
+    // The console's own code page comes back when the run ends.
+    static UINT console = 0;
+    if (_isatty(_fileno(stderr)) && (console = GetConsoleOutputCP()) != 0 && SetConsoleOutputCP(CP_UTF8))
+        atexit([] { SetConsoleOutputCP(console); });
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide)
+        return argv;
+    size_t bytes = (size_t(count) + 1) * sizeof(char *);
+    for (int i = 0; i < count; i++)
+        bytes += size_t(WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr));
+    char **typed = static_cast<char **>(malloc(bytes));   // kept to the end of the run
+    char *text = typed ? reinterpret_cast<char *>(typed + count + 1) : nullptr;
+    for (int i = 0; typed && i < count; i++)
+    {
+        typed[i] = text;
+        text += WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text, int(bytes), nullptr, nullptr);
+    }
+    LocalFree(wide);
+    if (!typed)
+        return argv;
+    typed[count] = nullptr;
+    argc = count;
+    return typed;
+#else
+    (void)argc;
+    return argv;
+#endif
+}
+
 int main(int argc, char **argv)
 {
     takeClosedDescriptors();
     guardSignals();
+    argv = typedArguments(argc, argv);
     if (argc <= 1)
     {
         fputs(USAGE, stderr);

@@ -1012,6 +1012,29 @@ TEST_F(Lorewright, AnswersHelpAndVersionAndRefusesUnknownOptions)
     EXPECT_EQ(this->run("./lorewright", "lore.txt extra words -").status, 0) << "other arguments are ignored";
 }
 
+// A name in any script is the file read and written, on every system (on
+// Windows the arguments and the files go through UTF-16): beside each,
+// the name that the ANSI code page makes of "Łore" is left alone, and a
+// missing one is told by the name typed.
+TEST_F(Lorewright, ReadsAndWritesNamesInAnyScript)
+{
+    put("Lore.txt", "B::K - Plain\n    Plain.\n");
+    for (const std::string stem : {"Łore", "Лор", "伝承"})
+    {
+        SCOPED_TRACE(stem);
+        put(stem + ".txt", "B::K - N\n    " + stem + ".\n");
+        RUN run = this->run("./lorewright", "'" + stem + ".txt'");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(file(stem + ".cpp").find("\"" + stem + ".\""), std::string::npos);
+        EXPECT_TRUE(has(stem + ".h"));
+    }
+    EXPECT_FALSE(has("Lore.h"));
+    EXPECT_FALSE(has("Lore.cpp"));
+    RUN missing = run("./lorewright", "'Łąka.txt'");
+    EXPECT_EQ(missing.status, 255);
+    EXPECT_EQ(messages(missing.err), "Unable to open Łąka.txt for reading.\n");
+}
+
 TEST_F(Lorewright, RefusesAnInputItCannotRead)
 {
     fs::create_directory(dir / "shelf");
