@@ -27,6 +27,10 @@
 #include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <shellapi.h>   // CommandLineToArgvW
+#ifdef _MSC_VER
+#pragma comment(lib, "shell32")
+#endif
 #endif
 
 namespace fs = std::filesystem;
@@ -34,6 +38,85 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------
 // What the system does differently, each in one small function.
 // ---------------------------------------------------------------------
+
+// Names are UTF-8 inside the programs.  Windows is handed them as UTF-16,
+// through its wide calls, so that the file opened is the one named, in
+// any script; `into` holds up to `room` characters and its end.  False
+// for a name that does not fit or is not UTF-8.  Safe in a signal handler.
+#ifdef _WIN32
+static bool widen(const char *name, wchar_t *into, int room)
+{
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, into, room) > 0;
+}
+static std::wstring wideName(const char *name)
+{
+    std::wstring wide(strlen(name) + 1, L'\0');
+    if (!widen(name, &wide[0], int(wide.size())))
+        return L"";
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+#endif
+
+static FILE *openFile(const char *name, const char *mode)
+{
+#ifdef _WIN32
+    return _wfopen(wideName(name).c_str(), wideName(mode).c_str());
+#else
+    return fopen(name, mode);
+#endif
+}
+
+fs::path replace_path(const char *name)
+{
+#ifdef _WIN32
+    return fs::path(wideName(name));
+#else
+    return fs::path(name);
+#endif
+}
+
+std::string replace_name(const fs::path &path)
+{
+#ifdef _WIN32
+    return path.u8string();
+#else
+    return path.string();
+#endif
+}
+
+char **replace_typedArguments(int &argc, char **argv)
+{
+#ifdef _WIN32
+    // The console's own code page comes back when the run ends.
+    static UINT console = 0;
+    if (_isatty(_fileno(stdout)) && (console = GetConsoleOutputCP()) != 0 && SetConsoleOutputCP(CP_UTF8))
+        atexit([] { SetConsoleOutputCP(console); });
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide)
+        return argv;
+    size_t bytes = (size_t(count) + 1) * sizeof(char *);
+    for (int i = 0; i < count; i++)
+        bytes += size_t(WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr));
+    char **typed = static_cast<char **>(malloc(bytes));   // kept to the end of the run
+    char *text = typed ? reinterpret_cast<char *>(typed + count + 1) : nullptr;
+    for (int i = 0; typed && i < count; i++)
+    {
+        typed[i] = text;
+        text += WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text, int(bytes), nullptr, nullptr);
+    }
+    LocalFree(wide);
+    if (!typed)
+        return argv;
+    typed[count] = nullptr;
+    argc = count;
+    return typed;
+#else
+    (void)argc;
+    return argv;
+#endif
+}
 
 // Creates `path`, which must not exist yet, for writing; null when it
 // cannot be.
@@ -51,17 +134,18 @@ static FILE *createNew(const char *path)
     }
     return stream;
 #elif defined(_WIN32)
-    const int file = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const std::wstring wide = wideName(path);
+    const int file = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     FILE *stream = file >= 0 ? _fdopen(file, "wb") : nullptr;
     if (file >= 0 && !stream)
     {
         _close(file);
-        _unlink(path);
+        _wunlink(wide.c_str());
     }
     return stream;
 #else
     std::error_code unknown;
-    return fs::exists(fs::symlink_status(path, unknown)) ? nullptr : fopen(path, "wb");
+    return fs::exists(fs::symlink_status(path, unknown)) ? nullptr : openFile(path, "wb");
 #endif
 }
 
@@ -69,7 +153,7 @@ static FILE *createNew(const char *path)
 static bool renameOver(const char *from, const char *to)
 {
 #ifdef _WIN32
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(wideName(from).c_str(), wideName(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
     return rename(from, to) == 0;
 #endif
@@ -81,7 +165,9 @@ static void removeNow(const char *path)
 #if defined(REPLACE_POSIX)
     unlink(path);
 #elif defined(_WIN32)
-    _unlink(path);
+    wchar_t wide[MAX_PATH * 4];   // on the stack: a handler must not allocate
+    if (widen(path, wide, MAX_PATH * 4))
+        _wunlink(wide);
 #else
     remove(path);
 #endif
@@ -234,10 +320,10 @@ static std::string temporaryName(const fs::path &target, unsigned attempt)
     static std::atomic<unsigned long> made(0);
     static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned long mix = processNumber() * 2654435761ul ^ (made++ * 40503ul + attempt) ^ static_cast<unsigned long>(time(nullptr));
-    std::string name = "." + target.filename().string() + ".";
+    std::string name = "." + replace_name(target.filename()) + ".";
     for (int i = 0; i < 6; i++, mix /= 62)
         name += LETTERS[mix % 62];
-    return (target.parent_path() / name).string();
+    return replace_name(target.parent_path() / replace_path(name.c_str()));
 }
 
 // What stands at a name, through links: a missing name counts as free,
@@ -245,7 +331,7 @@ static std::string temporaryName(const fs::path &target, unsigned attempt)
 static fs::file_type typeAt(const char *name)
 {
     std::error_code unknown;
-    const fs::file_type type = fs::status(name, unknown).type();
+    const fs::file_type type = fs::status(replace_path(name), unknown).type();
     return unknown ? fs::file_type::not_found : type;
 }
 
@@ -274,11 +360,11 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     std::error_code unknown;
     if (type == fs::file_type::character)
     {
-        out.file = fopen(name, "wb");
+        out.file = openFile(name, "wb");
         return out.file ? REPLACE_OPEN : errno == ENOMEM ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
     }
     // A link stays a link: the file it names is replaced, or made.
-    fs::path target = name;
+    fs::path target = replace_path(name);
     for (int hops = 0; fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
     {
         const fs::path named = fs::read_symlink(target, unknown);
@@ -286,11 +372,11 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
             return REPLACE_CANNOT_OPEN;
         target = named.is_absolute() ? named : target.parent_path() / named;
     }
-    out.target = target.string();
+    out.target = replace_name(target);
     // A file that cannot be written to is not replaced either.
     if (type == fs::file_type::regular)
     {
-        FILE *probe = fopen(out.target.c_str(), "ab");
+        FILE *probe = openFile(out.target.c_str(), "ab");
         if (!probe)
             return errno == ENOMEM ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
         fclose(probe);
@@ -313,7 +399,7 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     if (type == fs::file_type::regular)
     {
         out.scratch = new (std::nothrow) char[SCRATCH];
-        out.old = out.scratch ? fopen(out.target.c_str(), "rb") : nullptr;
+        out.old = out.scratch ? openFile(out.target.c_str(), "rb") : nullptr;
     }
     return REPLACE_OPEN;
 }

@@ -3,6 +3,8 @@
 // interrupted or failed run leaves the last good file as it was.
 #pragma once
 
+#include <filesystem>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -68,3 +70,11 @@ void replace_guardRun();
 // False when a message could not be written to `stream` (closed, full, a
 // broken pipe), after telling so on `other` if that can be written.
 bool replace_messagesTold(FILE *stream, FILE *other);
+
+// Names are UTF-8 inside the programs, on every system: on Windows the
+// arguments as the user typed them (main is handed them through the ANSI
+// code page), a name as a path, and a path as a name.  Where memory or the
+// system refuses, the arguments stay as main had them.
+char **replace_typedArguments(int &argc, char **argv);
+std::filesystem::path replace_path(const char *name);
+std::string replace_name(const std::filesystem::path &path);

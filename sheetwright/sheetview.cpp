@@ -33,6 +33,7 @@ static bool isPictureName(const char *name)
 int main(int argc, char **argv)
 {
     replace_guardRun();
+    argv = replace_typedArguments(argc, argv);
     const bool version = argc == 2 && strcmp(argv[1], "--version") == 0;
     if (version || (argc == 2 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)))
     {

@@ -16,6 +16,7 @@ static const char VERSION[] = "sheetwright " WRIGHTS_VERSION "\n";
 int main(int argc, char **argv)
 {
     replace_guardRun();
+    argv = replace_typedArguments(argc, argv);
     if (argc > 1)
     {
         // It reads no arguments: anything else typed is refused before a

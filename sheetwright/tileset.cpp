@@ -8,6 +8,7 @@
 #include "jobs.h"
 #include "palette.h"
 #include "pngload.h"
+#include "replace.h"
 #include "tiles.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ static void tellNearNames(const std::string &name)
     for (std::filesystem::directory_iterator entry(".", unknown), end; !unknown && entry != end;
          entry.increment(unknown))
     {
-        const std::string file = entry->path().filename().string();
+        const std::string file = replace_name(entry->path().filename());
         const std::string folded = lower(file);
         if ((folded == name + ".bmp" || folded == name + ".png") && file != name + ".bmp" && file != name + ".png")
             near.push_back(file);
@@ -90,14 +91,14 @@ bool tileset_reads(const char *filename)
 {
     namespace fs = std::filesystem;
     std::error_code unknown;
-    const fs::path resolved = fs::weakly_canonical(filename, unknown);
+    const fs::path resolved = fs::weakly_canonical(replace_path(filename), unknown);
     for (const SHEETKIND &sheet : SHEETS)
         for (const char *form : {".bmp", ".png"})
         {
             const std::string name = std::string(sheet.name) + form;
             std::error_code unknownsheet;
             if ((!unknown && resolved == fs::weakly_canonical(name, unknownsheet)) ||
-                fs::equivalent(filename, name, unknownsheet))
+                fs::equivalent(replace_path(filename), name, unknownsheet))
                 return true;
         }
     return false;
