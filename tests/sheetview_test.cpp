@@ -16,7 +16,7 @@
 namespace {
 
 const std::string SHEETWRIGHT = programUnderTest("WRIGHTS_SHEETWRIGHT", BUILT_SHEETWRIGHT);
-const std::string SHEETVIEW = BUILT_SHEETVIEW;
+const std::string SHEETVIEW = programUnderTest("WRIGHTS_SHEETVIEW", BUILT_SHEETVIEW);
 
 const char *const ARRAYS[SHEET_COUNT] = {"alphabet_classic_8.c", "alphabet_brass_8.c", "alphabet_shadow_8.c",
                                          "alphabet_light_8.c",   "alphabet_heavy_8.c", "dungeon16_16.c",

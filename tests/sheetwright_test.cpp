@@ -548,7 +548,7 @@ bool testedSheetwrightReadsPng()
 {
 #ifdef WRIGHTS_PNG
     const char *png = std::getenv("WRIGHTS_TESTED_PNG");   // OFF: the build under test has no libpng
-    return !testingWindowsBuild() && !(png && std::string(png) == "OFF");
+    return !(png && std::string(png) == "OFF");
 #else
     return false;
 #endif
