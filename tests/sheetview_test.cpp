@@ -611,4 +611,25 @@ TEST_F(Sheetview, WritesOnlyThePictureItIsGiven)
         EXPECT_TRUE(entry.path().extension() == ".bmp" || entry.path().filename() == "look.png") << entry.path();
 }
 
+// A picture's name in any script is the file written (on Windows through
+// UTF-16), and the name the ANSI code page would make of it is left alone;
+// a name it cannot take is told as typed.
+TEST_F(Sheetview, WritesAPictureNamedInAnyScript)
+{
+    writeSheets(fitting);
+    put("Laka.png", "not a picture");
+    for (const std::string name : {"Łąka.png", "Карта.png", "地図.png"})
+    {
+        SCOPED_TRACE(name);
+        RUN view = run(SHEETVIEW, "'" + name + "'");
+        EXPECT_EQ(view.status, 0) << view.out;
+        EXPECT_GT(decode(dir / name).width, 0);
+    }
+    EXPECT_EQ(file("Laka.png"), "not a picture");
+    fs::create_directory(dir / "Łąki.png");
+    RUN refused = run(SHEETVIEW, "'Łąki.png'");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(messages(refused.out), "Unable to open Łąki.png for writing: it is not a regular file.\n");
+}
+
 }   // namespace
