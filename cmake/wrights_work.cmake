@@ -99,7 +99,17 @@ function(wrights_check_written function directory depfile)
     return()
   endif()
   foreach(name IN LISTS ARGN)
-    if(EXISTS "${directory}/${name}" AND NOT name IN_LIST written)
+    if(NOT EXISTS "${directory}/${name}" OR name IN_LIST written)
+      continue()
+    endif()
+    # The run of another tree that shares the directory may have begun
+    # (its depfile) or listed its files since the list was read.
+    if(EXISTS "${list}")
+      file(STRINGS "${list}" written)
+    elseif(EXISTS "${directory}/${depfile}")
+      return()
+    endif()
+    if(NOT name IN_LIST written)
       message(FATAL_ERROR "${function}: ${directory}/${name} exists and was not written by this step; "
                           "choose another OUTPUT_DIRECTORY.")
     endif()
