@@ -93,17 +93,13 @@ endfunction()
 function(wrights_check_written function directory depfile)
   set(list "${directory}/.wrights-outputs")
   set(written "")
-  if(EXISTS "${list}")
-    file(STRINGS "${list}" written)
-  elseif(EXISTS "${directory}/${depfile}")
-    return()
-  endif()
   foreach(name IN LISTS ARGN)
     if(NOT EXISTS "${directory}/${name}" OR name IN_LIST written)
       continue()
     endif()
-    # The run of another tree that shares the directory may have begun
-    # (its depfile) or listed its files since the list was read.
+    # Read once a name is there, and again for each that it lacks: the run
+    # of another tree that shares the directory may have begun (its
+    # depfile) or listed its files in the meantime.
     if(EXISTS "${list}")
       file(STRINGS "${list}" written)
     elseif(EXISTS "${directory}/${depfile}")

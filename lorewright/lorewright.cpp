@@ -1596,12 +1596,12 @@ static void writeQuotedText(OUTPUT &out, const char *text, size_t length)
     }
 }
 
-// One string literal.
-static void writeQuotedString(OUTPUT &out, const char *text)
+// One string literal of the `length` bytes of `text`.
+static void writeQuotedString(OUTPUT &out, const char *text, size_t length)
 {
     output_write(out, "\"", 1);
     output_openLiteral(out);
-    writeQuotedText(out, text, strlen(text));
+    writeQuotedText(out, text, length);
     output_closeLiteral(out);
 }
 
@@ -1877,10 +1877,7 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
     output_text(source, "};\n\n");
 
     output_pieces(source, "const encyclopedia_entry glb_encyclopedia_entry_", key, " =\n{\n    ", key, ",\n    ");
-    output_write(source, "\"", 1);
-    output_openLiteral(source);
-    writeQuotedText(source, name.text, name.length);
-    output_closeLiteral(source);
+    writeQuotedString(source, name.text, name.length);
     output_pieces(source, ",\n    ", count, ",\n    glb_encyclopedia_entry_", key, "_lines\n};\n\n");
 }
 
@@ -1899,7 +1896,7 @@ void BOOK::save(OUTPUT &source, OUTPUT &header) const
     output_text(source, "};\n\n");
 
     output_pieces(source, "const encyclopedia_book glb_encyclopedia_book_", name, " =\n{\n    ");
-    writeQuotedString(source, name);
+    writeQuotedString(source, name, strlen(name));
     output_pieces(source, ",\n    ", count, ",\n    glb_encyclopedia_book_", name, "_entrylist\n};\n\n");
 }
 

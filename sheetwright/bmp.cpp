@@ -272,8 +272,9 @@ static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
 // read in bands side by side.
 // Where sheetview keeps the file's colours, a band's are gathered apart
 // and added to the sheet's once the band is read.
+// The row's packed colours are `to`, converted already.
 static void noteRow(FILECOLOURS &colours, unsigned char *nearmask, const unsigned char *from, int bits,
-                    const COLOURTABLE &table, uint64_t y, uint64_t columns)
+                    const COLOURTABLE &table, uint64_t y, uint64_t columns, const unsigned short *to)
 {
     uint32_t previous = NOT_A_COLOUR;
     for (uint64_t c = 0; c < columns; c++)
@@ -282,7 +283,7 @@ static void noteRow(FILECOLOURS &colours, unsigned char *nearmask, const unsigne
                                        : uint32_t(from[3 * c + 2]) << 16 | uint32_t(from[3 * c + 1]) << 8 | from[3 * c];
         // A run of one colour met again: its first pixel is behind it.
         if (rgb != previous || nearGreenOf(rgb) >= 0)
-            notes_pixel(colours, nearmask, c, y, columns, rgb, bits == 8 ? from[c] : 0);
+            notes_pixel(colours, nearmask, c, y, columns, rgb, to[c], bits == 8 ? from[c] : 0);
         previous = rgb;
     }
 }
@@ -315,17 +316,18 @@ static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int
                 complete = false;
             for (uint64_t filerow = first; filerow < first + count && complete; filerow++)
             {
-                const unsigned char *from = rowbuffer.data() + (filerow - first) * layout.rowstride;
+                const unsigned char *const row = rowbuffer.data() + (filerow - first) * layout.rowstride;
                 const uint64_t y = topdown ? filerow : rows - 1 - filerow;
                 unsigned short *to = pixels + y * columns;
-                if (colours)
-                    noteRow(colours[0], notes->nearmask, from, bits, table, y, columns);
+                const unsigned char *from = row;
                 if (bits == 8)
                     for (uint64_t c = 0; c < columns; c++)
                         to[c] = table.packed[from[c]];
                 else
                     for (uint64_t c = 0; c < columns; c++, from += 3)
                         to[c] = rgbtoshort(from[2], from[1], from[0]);
+                if (colours)
+                    noteRow(colours[0], notes->nearmask, row, bits, table, y, columns, to);
             }
         }
         if (colours)
@@ -349,7 +351,8 @@ static void storeIndices(unsigned short *pixels, uint64_t columns, uint64_t rows
         const unsigned char index = indices[i * step];
         to[x + i] = table.packed[index];
         if (notes)
-            notes_pixel(*notes->colours, notes->nearmask, x + i, rows - 1 - y, columns, table.rgb[index], index);
+            notes_pixel(*notes->colours, notes->nearmask, x + i, rows - 1 - y, columns, table.rgb[index],
+                        table.packed[index], index);
     }
 }
 

@@ -116,16 +116,14 @@ static void onWarning(png_structp png, png_const_charp message)
 }
 
 // The entry of an indexed picture's palette that a pixel of this colour
-// and alpha came from: the first that matches.
-static void notePartialEntry(PNGREAD &read, const unsigned char *rgba)
+// and alpha came from: the first that matches, or -1.
+static int entryOf(const PNGREAD &read, const unsigned char *rgba)
 {
-    for (int entry = 0; entry < read.trnsentries && entry < read.plteentries; entry++)
-        if (read.trns[entry] == rgba[3] && read.plte[entry].red == rgba[0] && read.plte[entry].green == rgba[1] &&
-            read.plte[entry].blue == rgba[2])
-        {
-            read.partialentries[entry] = true;
-            return;
-        }
+    for (int entry = 0; entry < read.plteentries; entry++)
+        if ((entry < read.trnsentries ? read.trns[entry] : 255) == rgba[3] && read.plte[entry].red == rgba[0] &&
+            read.plte[entry].green == rgba[1] && read.plte[entry].blue == rgba[2])
+            return entry;
+    return -1;
 }
 
 // A partly transparent pixel: the first, in reading order, is remembered,
@@ -141,8 +139,9 @@ static void softPixel(PNGREAD &read, const unsigned char *rgba, uint32_t x, uint
     read.partialcount++;
     read.alphalow = std::min(read.alphalow, int(rgba[3]));
     read.alphahigh = std::max(read.alphahigh, int(rgba[3]));
-    if (read.plte)
-        notePartialEntry(read, rgba);
+    const int entry = read.plte ? entryOf(read, rgba) : -1;
+    if (entry >= 0)
+        read.partialentries[entry] = true;
     SHEETNOTES *notes = read.notes;
     if (!notes)
         return;
@@ -155,17 +154,6 @@ static void softPixel(PNGREAD &read, const unsigned char *rgba, uint32_t x, uint
     notes->soft[size_t(y) * read.width + x] = 1;
     notes->softcount++;
     to = rgbtoshort(rgba[0], rgba[1], rgba[2]);
-}
-
-// The entry of an indexed picture's palette that an opaque pixel came
-// from: the first that holds its colour.
-static int entryOf(const PNGREAD &read, const unsigned char *rgba)
-{
-    for (int entry = 0; entry < read.plteentries; entry++)
-        if ((entry >= read.trnsentries || read.trns[entry] == 255) && read.plte[entry].red == rgba[0] &&
-            read.plte[entry].green == rgba[1] && read.plte[entry].blue == rgba[2])
-            return entry;
-    return 0;
 }
 
 // The file's colours of a row kept for sheetview: every pixel that is not
@@ -182,10 +170,9 @@ static void noteRow(PNGREAD &read, const unsigned char *rgba, uint32_t y)
         if (rgba[3] == 0 || (rgb == previous && nearGreenOf(rgb) < 0))
             continue;
         previous = rgb;
-        const int entry = read.plte && colours.first[rgbtoshort(rgba[0], rgba[1], rgba[2])] == NOT_MET
-                              ? entryOf(read, rgba)
-                              : 0;
-        notes_pixel(colours, read.notes->nearmask, x, y, read.width, rgb, entry);
+        const unsigned short packed = rgbtoshort(rgba[0], rgba[1], rgba[2]);
+        const int entry = read.plte && colours.first[packed] == NOT_MET ? std::max(entryOf(read, rgba), 0) : 0;
+        notes_pixel(colours, read.notes->nearmask, x, y, read.width, rgb, packed, entry);
     }
 }
 

@@ -75,12 +75,9 @@ size_t nearBitByte(uint64_t x, uint64_t y, uint64_t width)
 }
 
 void notes_pixel(FILECOLOURS &colours, unsigned char *nearmask, uint64_t x, uint64_t y, uint64_t width, uint32_t rgb,
-                 int entry)
+                 unsigned short packed, int entry)
 {
     const uint64_t at = y * width + x;
-    const unsigned short packed = rgbtoshort(static_cast<unsigned char>(rgb >> 16),
-                                             static_cast<unsigned char>(rgb >> 8 & 0xFF),
-                                             static_cast<unsigned char>(rgb & 0xFF));
     const uint64_t met = at << 32 | uint64_t(entry & 0xFF) << 24 | rgb;
     if (met < colours.first[packed])
         colours.first[packed] = met;
@@ -107,10 +104,11 @@ void notes_merge(FILECOLOURS &into, const FILECOLOURS &from)
 
 void notes_start(SHEETNOTES &notes, uint64_t width, uint64_t height)
 {
+    const size_t bytes = nearBitByte(0, height, width);
     delete[] notes.nearmask;
-    notes.nearmask = nullptr;
-    notes.nearmask = newArray<unsigned char>(nearBitByte(0, height, width));
-    std::fill(notes.nearmask, notes.nearmask + nearBitByte(0, height, width), 0);
+    notes.nearmask = nullptr;   // while the new one is asked for
+    notes.nearmask = newArray<unsigned char>(bytes);
+    std::fill(notes.nearmask, notes.nearmask + bytes, 0);
     notes_clear(*notes.colours);
 }
 

@@ -77,11 +77,11 @@ int nearGreenOf(uint32_t rgb);
 // The byte of a near-green mask that holds pixel (x, y) of a sheet
 // `width` pixels wide, at bit x % 8.
 size_t nearBitByte(uint64_t x, uint64_t y, uint64_t width);
-// An opaque pixel (x, y), its colour as the file holds it (0xRRGGBB) and
-// its palette entry, added to `colours`; a near green's bit set in
-// `nearmask`.
+// An opaque pixel (x, y), its colour as the file holds it (0xRRGGBB),
+// packed, and its palette entry, added to `colours`; a near green's bit
+// set in `nearmask`.
 void notes_pixel(FILECOLOURS &colours, unsigned char *nearmask, uint64_t x, uint64_t y, uint64_t width, uint32_t rgb,
-                 int entry);
+                 unsigned short packed, int entry);
 // What one band of a sheet met added to the sheet's.
 void notes_merge(FILECOLOURS &into, const FILECOLOURS &from);
 // A sheet's notes made ready for a picture `width` x `height`: the near
