@@ -27,26 +27,6 @@
 #endif
 #endif
 
-// On Windows, MoveFileEx replaces a file in one step; the rest of
-// windows.h, its INPUT above all, is kept out.
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#define NOUSER
-#define NOGDI
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#include <sys/stat.h>
-#include <windows.h>
-#include <shellapi.h>   // CommandLineToArgvW
-#ifdef _MSC_VER
-#pragma comment(lib, "shell32")
-#endif
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -63,6 +43,8 @@
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
+
+#include "replace.h"
 
 #ifdef LOREWRIGHT_SSE2
 // The index of the lowest set bit of a mask that has one.
@@ -177,20 +159,7 @@ struct INPUT
 static const size_t READING_OVER = ~size_t(0);
 static std::string tabless_input;   // the line last read, tabs expanded, when it had tabs
 
-// The temporary files of the outputs begun and not yet in place, where a
-// signal handler finds them: a run that ends early removes them, and the
-// outputs stay as they were.
-static const char *volatile glb_temporaries[2];
 static const char CHANGED[] = "Unable to read %s: it changed while it was read.\n";
-
-static void removeNow(const char *path);
-
-static void removeTemporaries()
-{
-    for (const char *name : glb_temporaries)
-        if (name)
-            removeNow(name);
-}
 
 #ifdef LOREWRIGHT_MAP
 static struct stat glb_mappedstatus;
@@ -201,7 +170,7 @@ static std::string glb_lostmessage;
 // changed, with only calls that are safe in a signal handler.
 static void input_lost(int)
 {
-    removeTemporaries();
+    replace_removeTemporaries();
     const ssize_t told = write(STDERR_FILENO, glb_lostmessage.data(), glb_lostmessage.size());
     (void)told;
     _exit(255);
@@ -279,60 +248,13 @@ static bool input_unchanged(const char *path)
 #endif
 }
 
-// Names are UTF-8 inside the program.  Windows is handed them as UTF-16,
-// through its wide calls, so that the file opened is the one named, in
-// any script; `into` holds up to `room` characters and its end.  False
-// for a name that does not fit or is not UTF-8.  Safe in a signal handler.
-#ifdef _WIN32
-static bool widen(const char *name, wchar_t *into, int room)
-{
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, into, room) > 0;
-}
-static std::wstring wideName(const char *name)
-{
-    std::wstring wide(strlen(name) + 1, L'\0');
-    if (!widen(name, &wide[0], int(wide.size())))
-        return L"";
-    wide.resize(wcslen(wide.c_str()));
-    return wide;
-}
-#endif
-
-static FILE *openFile(const char *name, const char *mode)
-{
-#ifdef _WIN32
-    return _wfopen(wideName(name).c_str(), wideName(mode).c_str());
-#else
-    return fopen(name, mode);
-#endif
-}
-
-// A name as a path, and a path as a name, each UTF-8 on every system.
-static std::filesystem::path pathOf(const char *name)
-{
-#ifdef _WIN32
-    return std::filesystem::path(wideName(name));
-#else
-    return std::filesystem::path(name);
-#endif
-}
-
-static std::string nameOf(const std::filesystem::path &path)
-{
-#ifdef _WIN32
-    return path.u8string();
-#else
-    return path.string();
-#endif
-}
-
 // Reads the whole file into glb_store.input, through a buffer that
 // doubles as it fills (a pipe tells no size): false when it cannot be
 // opened or read (a directory, say).  Memory refused, for the buffer or
 // for the open itself, is std::bad_alloc, as everywhere.
 static bool input_read(const char *path)
 {
-    FILE *file = openFile(path, "rb");
+    FILE *file = replace_openFile(path, "rb");
     if (!file && errno == ENOMEM)
         throw std::bad_alloc();
     if (!file)
@@ -507,22 +429,14 @@ static bool input_waiting(const INPUT &in)
 static const size_t LITERAL_PIECE = 16000;
 static const size_t NO_LITERAL = ~size_t(0);
 
-// While every byte written matches the target's, it is only compared; at
-// the first that differs, the bytes so far are copied into the temporary
-// file and the rest goes there too.  So an output that comes out the same
-// is never written, and the target keeps its time.
+// The file itself is a REPLACEMENT: compared with its target while the
+// bytes match, so that an output that comes out the same is never written
+// and keeps its time.
 struct OUTPUT
 {
-    FILE       *file;        // the temporary file, or the device written directly
-    char       *buffer;
-    size_t      used;
-    bool        failed;
-    FILE       *old;         // the target, while every byte so far matches it
-    char       *scratch;     // where the target's bytes are read to be compared
-    uint64_t    matched;     // bytes written that match the target's
-    bool        unchanged;   // once closed: the target holds exactly these bytes
-    std::string target;      // the file replaced: the name, or the file its link names
-    std::string temporary;   // ".NAME.XXXXXX" beside the target; empty for a device written directly
+    REPLACEMENT file;
+    char       *buffer = nullptr;
+    size_t      used = 0;
     size_t      piece = NO_LITERAL;   // where in the buffer the open string literal's last piece begins
 };
 
@@ -531,257 +445,26 @@ struct OUTPUT
 // literal's piece and room to spare.
 static const size_t OUTPUT_BUFFER = LOREWRIGHT_BLOCK_BYTES / 4 > 4 * LITERAL_PIECE ? LOREWRIGHT_BLOCK_BYTES / 4
                                                                                   : 4 * LITERAL_PIECE;
-// How much of a target is read at a time to be compared.
-static const size_t COMPARED = 1 << 16;
 
-// What the system does differently, each in one small function.
-
-// Creates `path`, which must not exist yet, for writing; null when it
-// cannot be.
-static FILE *createNew(const char *path)
+// How an open ended, as the run tells it; memory refused is
+// std::bad_alloc, as everywhere.
+static REPLACE_OPENED output_open(OUTPUT &out, const char *name)
 {
-#if defined(LOREWRIGHT_MAP)
-    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    FILE *stream = file >= 0 ? fdopen(file, "wb") : nullptr;
-    if (file >= 0 && !stream)
-    {
-        close(file);
-        unlink(path);
-    }
-    return stream;
-#elif defined(_WIN32)
-    const std::wstring wide = wideName(path);
-    const int file = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    FILE *stream = file >= 0 ? _fdopen(file, "wb") : nullptr;
-    if (file >= 0 && !stream)
-    {
-        _close(file);
-        _wunlink(wide.c_str());
-    }
-    return stream;
-#else
-    std::error_code unknown;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, unknown)) ? nullptr : fopen(path, "wb");
-#endif
-}
-
-// Puts `from` in the place of `to` in one step, replacing what is there.
-static bool renameOver(const char *from, const char *to)
-{
-#ifdef _WIN32
-    return MoveFileExW(wideName(from).c_str(), wideName(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-    return rename(from, to) == 0;
-#endif
-}
-
-// Safe in a signal handler.
-static void removeNow(const char *path)
-{
-#if defined(LOREWRIGHT_MAP)
-    unlink(path);
-#elif defined(_WIN32)
-    wchar_t wide[MAX_PATH * 4];   // on the stack: a handler must not allocate
-    if (widen(path, wide, MAX_PATH * 4))
-        _wunlink(wide);
-#else
-    remove(path);
-#endif
-}
-
-static unsigned long processNumber()
-{
-#if defined(LOREWRIGHT_MAP)
-    return static_cast<unsigned long>(getpid());
-#elif defined(_WIN32)
-    return static_cast<unsigned long>(_getpid());
-#else
-    return static_cast<unsigned long>(clock());
-#endif
-}
-
-// A closed standard descriptor is opened on the null device, read-only:
-// no output can take its number, and a message written to it still fails,
-// as to a closed stream.
-static void takeClosedDescriptors()
-{
-#if defined(LOREWRIGHT_MAP)
-    for (int descriptor = 0; descriptor <= 2; descriptor++)
-        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
-        {
-            const int opened = open("/dev/null", O_RDONLY);
-            if (opened >= 0 && opened != descriptor)
-                close(opened);
-        }
-#endif
-}
-
-// Removes the temporary files, then ends the run as the signal would have.
-static void endOnSignal(int signalnumber)
-{
-    removeTemporaries();
-    signal(signalnumber, SIG_DFL);
-    raise(signalnumber);
-}
-
-// The signals that end a run remove its temporary files first; one that
-// the run was started with ignored (nohup, say) stays so.
-static void guardSignals()
-{
-    for (int signalnumber : {SIGINT, SIGTERM
-#ifdef SIGHUP
-                             , SIGHUP
-#endif
-#ifdef SIGPIPE
-                             , SIGPIPE
-#endif
-         })
-        if (signal(signalnumber, endOnSignal) == SIG_IGN)
-            signal(signalnumber, SIG_IGN);
-}
-
-// A name not yet taken beside `target`: ".NAME.XXXXXX".
-static std::string temporaryName(const std::filesystem::path &target, unsigned attempt)
-{
-    static unsigned long made = 0;
-    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned long mix = processNumber() * 2654435761ul ^ (made++ * 40503ul + attempt) ^ static_cast<unsigned long>(time(nullptr));
-    std::string name = "." + nameOf(target.filename()) + ".";
-    for (int i = 0; i < 6; i++, mix /= 62)
-        name += LETTERS[mix % 62];
-    return nameOf(target.parent_path() / pathOf(name.c_str()));
-}
-
-enum OPENED
-{
-    OPENED_WHOLE,
-    CANNOT_OPEN_IT,
-    NOT_REGULAR
-};
-
-// What stands at a name, through links: one that cannot be looked at
-// counts as missing (its open is then refused).
-static std::filesystem::file_type typeAt(const char *name)
-{
-    std::error_code unknown;
-    const std::filesystem::file_type type = std::filesystem::status(pathOf(name), unknown).type();
-    return unknown ? std::filesystem::file_type::not_found : type;
-}
-
-// A directory, FIFO or socket at the name, directly or through a link, is
-// no place for an output.
-static bool isNoPlaceForOutput(std::filesystem::file_type type)
-{
-    namespace fs = std::filesystem;
-    return type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::character;
-}
-
-// A character device (/dev/null, /dev/full) cannot be replaced, and is
-// written directly.  A link stays a link: the file it names is replaced,
-// or made.  A file that cannot be written to is not replaced either.
-static OPENED output_open(OUTPUT &out, const char *name)
-{
-    namespace fs = std::filesystem;
-    out = OUTPUT();
+    out.used = 0;
+    out.piece = NO_LITERAL;
     out.buffer = new char[OUTPUT_BUFFER];   // the buffer is ours
-    const fs::file_type type = typeAt(name);
-    if (isNoPlaceForOutput(type))
-        return NOT_REGULAR;
-    std::error_code unknown;
-    // Binary, so every line ends in a single line feed on every platform.
-    if (type == fs::file_type::character)
-    {
-        out.file = openFile(name, "wb");
-        if (!out.file && errno == ENOMEM)
-            throw std::bad_alloc();
-        if (!out.file)
-            return CANNOT_OPEN_IT;
-        setvbuf(out.file, nullptr, _IONBF, 0);
-        return OPENED_WHOLE;
-    }
-    fs::path target = pathOf(name);
-    for (int hops = 0; fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
-    {
-        const fs::path named = fs::read_symlink(target, unknown);
-        if (unknown || hops == 40)
-            return CANNOT_OPEN_IT;
-        target = named.is_absolute() ? named : target.parent_path() / named;
-    }
-    out.target = nameOf(target);
-    if (type == fs::file_type::regular)
-    {
-        FILE *probe = openFile(out.target.c_str(), "ab");
-        if (!probe && errno == ENOMEM)
-            throw std::bad_alloc();
-        if (!probe)
-            return CANNOT_OPEN_IT;
-        fclose(probe);
-    }
-    // The handler knows each temporary file before it exists, so that one
-    // made just before a signal is removed with the rest.
-    const char *volatile &temporary = glb_temporaries[glb_temporaries[0] ? 1 : 0];
-    for (unsigned attempt = 0; !out.file && attempt < 100; attempt++)
-    {
-        out.temporary = temporaryName(target, attempt);
-        temporary = out.temporary.c_str();
-        out.file = createNew(out.temporary.c_str());
-        if (!out.file && errno != EEXIST)
-            break;
-    }
-    if (!out.file)
-        temporary = nullptr;
-    if (!out.file && errno == ENOMEM)
+    const REPLACE_OPENED opened = replace_open(out.file, name);
+    if (opened == REPLACE_NO_MEMORY)
         throw std::bad_alloc();
-    if (!out.file)
-    {
-        out.temporary.clear();
-        return CANNOT_OPEN_IT;
-    }
-    setvbuf(out.file, nullptr, _IONBF, 0);
-    // The target is read alongside; where that cannot be, the new bytes are
-    // simply written.
-    if (type == fs::file_type::regular)
-    {
-        out.scratch = new char[COMPARED];
-        out.old = openFile(out.target.c_str(), "rb");
-    }
-    return OPENED_WHOLE;
-}
-
-// The bytes written so far are not the target's: the temporary file gets
-// them, from the target, and every later byte.
-static void output_diverge(OUTPUT &out)
-{
-    if (fseek(out.old, 0, SEEK_SET) != 0)
-        out.failed = true;
-    for (uint64_t left = out.matched; left > 0 && !out.failed;)
-    {
-        const size_t length = left < COMPARED ? size_t(left) : COMPARED;
-        if (fread(out.scratch, 1, length, out.old) != length || fwrite(out.scratch, 1, length, out.file) != length)
-            out.failed = true;
-        left -= length;
-    }
-    fclose(out.old);
-    out.old = nullptr;
+    if (opened == REPLACE_OPEN)
+        setvbuf(out.file.file, nullptr, _IONBF, 0);   // the buffer above is the only one
+    return opened;
 }
 
 // Every byte of an output goes through here.
 static void output_put(OUTPUT &out, const char *text, size_t length)
 {
-    size_t same = 0;
-    while (out.old && same < length)
-    {
-        const size_t piece = length - same < COMPARED ? length - same : COMPARED;
-        if (fread(out.scratch, 1, piece, out.old) != piece || memcmp(out.scratch, text + same, piece) != 0)
-            output_diverge(out);
-        else
-        {
-            out.matched += piece;
-            same += piece;
-        }
-    }
-    if (!out.old && fwrite(text + same, 1, length - same, out.file) != length - same)
-        out.failed = true;
+    replace_write(out.file, text, length);
 }
 
 // Where the first piece of a literal body of more than LITERAL_PIECE bytes
@@ -935,48 +618,21 @@ static void output_pieces(OUTPUT &out, const PIECES &...pieces)
 // Gives up an output: its temporary file is removed, its target untouched.
 static void output_discard(OUTPUT &out)
 {
-    if (out.old)
-        fclose(out.old);
-    out.old = nullptr;
-    if (out.file)
-        fclose(out.file);
-    out.file = nullptr;
+    replace_discard(out.file);
     delete[] out.buffer;
     out.buffer = nullptr;
-    delete[] out.scratch;
-    out.scratch = nullptr;
-    if (out.temporary.empty())
-        return;
-    removeNow(out.temporary.c_str());
-    for (const char *volatile &temporary : glb_temporaries)
-        temporary = temporary == out.temporary.c_str() ? nullptr : temporary;
-    out.temporary.clear();
 }
 
 // True when everything written reached the file; nothing is in place
 // yet, and a file not written whole is removed.
 static bool output_close(OUTPUT &out)
 {
-    if (!out.file)
+    if (!out.file.file)
         return false;
     output_flush(out);
-    // Bytes of the target past the last one written: the new file is shorter.
-    out.unchanged = out.old && getc(out.old) == EOF && !ferror(out.old);
-    if (out.old && !out.unchanged)
-        output_diverge(out);
-    if (out.old)
-        fclose(out.old);
-    out.old = nullptr;
-    delete[] out.scratch;
-    out.scratch = nullptr;
-    bool written = !out.failed && !ferror(out.file);
-    written = fclose(out.file) == 0 && written;
-    out.file = nullptr;
     delete[] out.buffer;
     out.buffer = nullptr;
-    if (!written)
-        output_discard(out);
-    return written;
+    return replace_close(out.file);
 }
 
 // Puts a closed output in place; false (and it is removed) when it cannot
@@ -984,18 +640,7 @@ static bool output_close(OUTPUT &out)
 // time too, so that nothing that includes it is built again.
 static bool output_commit(OUTPUT &out)
 {
-    if (out.temporary.empty())
-        return true;   // a device, written directly
-    if (out.unchanged || !renameOver(out.temporary.c_str(), out.target.c_str()))
-    {
-        const bool unchanged = out.unchanged;
-        output_discard(out);
-        return unchanged;
-    }
-    for (const char *volatile &temporary : glb_temporaries)
-        temporary = temporary == out.temporary.c_str() ? nullptr : temporary;
-    out.temporary.clear();
-    return true;
+    return replace_commit(out.file);
 }
 
 // ---------------------------------------------------------------------
@@ -1974,7 +1619,6 @@ static const char CANNOT_WRITE[] = "Unable to write %s.\n";
 static const char NO_MEMORY[] = "Not enough memory to compile %s.\n";
 static const char NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
 static const char NOT_A_NAMESPACE[] = "The namespace %s is not a C++ identifier.\n";
-static const char CANNOT_TELL[] = "Unable to write the messages to standard error.\n";
 
 // The argument with the suffix in place of its extension.  Only a "." in
 // the last path component starts an extension; on Windows a backslash
@@ -2026,18 +1670,7 @@ static bool readOptions(int argc, char **argv)
 static bool isTheInput(const char *inputname, const std::string &output)
 {
     std::error_code ignored;
-    return std::filesystem::equivalent(pathOf(inputname), pathOf(output.c_str()), ignored);
-}
-
-// False when the messages could not all be written (standard error closed
-// or full, a broken pipe), after saying so on standard output.
-static bool messagesTold()
-{
-    if (fflush(stderr) == 0 && !ferror(stderr))
-        return true;
-    fputs(CANNOT_TELL, stdout);
-    fflush(stdout);
-    return false;
+    return std::filesystem::equivalent(replace_path(inputname), replace_path(output.c_str()), ignored);
 }
 
 // The outputs whole, or none of them: the source goes in place first, and
@@ -2062,48 +1695,10 @@ static int finish(OUTPUT &source, OUTPUT &header, const std::string &sourcename,
     return 0;
 }
 
-// On Windows the arguments as the user typed them, in UTF-8: those main
-// is handed went through the ANSI code page, which has no letter for most
-// names, and the messages go to a console in UTF-8 too.  Where memory or
-// the system refuses, the arguments stay as main had them.
-static char **typedArguments(int &argc, char **argv)
-{
-#ifdef _WIN32
-    // The console's own code page comes back when the run ends.
-    static UINT console = 0;
-    if (_isatty(_fileno(stderr)) && (console = GetConsoleOutputCP()) != 0 && SetConsoleOutputCP(CP_UTF8))
-        atexit([] { SetConsoleOutputCP(console); });
-    int count = 0;
-    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide)
-        return argv;
-    size_t bytes = (size_t(count) + 1) * sizeof(char *);
-    for (int i = 0; i < count; i++)
-        bytes += size_t(WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr));
-    char **typed = static_cast<char **>(malloc(bytes));   // kept to the end of the run
-    char *text = typed ? reinterpret_cast<char *>(typed + count + 1) : nullptr;
-    for (int i = 0; typed && i < count; i++)
-    {
-        typed[i] = text;
-        text += WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text, int(bytes), nullptr, nullptr);
-    }
-    LocalFree(wide);
-    if (!typed)
-        return argv;
-    typed[count] = nullptr;
-    argc = count;
-    return typed;
-#else
-    (void)argc;
-    return argv;
-#endif
-}
-
 int main(int argc, char **argv)
 {
-    takeClosedDescriptors();
-    guardSignals();
-    argv = typedArguments(argc, argv);
+    replace_guardRun();
+    argv = replace_typedArguments(argc, argv);
     if (argc <= 1)
     {
         fputs(USAGE, stderr);
@@ -2116,7 +1711,7 @@ int main(int argc, char **argv)
     }
     const char *inputname = argv[1];
     std::string headername, sourcename;
-    OUTPUT source = {}, header = {};
+    OUTPUT source, header;
     int status = 0;
     // A refused allocation, anywhere in the run, ends it here.
     try
@@ -2128,7 +1723,7 @@ int main(int argc, char **argv)
 
         // A name that no output can take is refused before anything is read.
         for (const std::string *output : {&sourcename, &headername})
-            if (isNoPlaceForOutput(typeAt(output->c_str())))
+            if (!replace_canTake(output->c_str()))
             {
                 fprintf(stderr, NOT_A_FILE, output->c_str());
                 return output == &sourcename ? -2 : -3;
@@ -2150,12 +1745,15 @@ int main(int argc, char **argv)
                 fprintf(stderr, IS_THE_INPUT, output->c_str());
                 return output == &sourcename ? -2 : -3;
             }
-        const OPENED sourceopen = output_open(source, sourcename.c_str());
-        const OPENED headeropen = output_open(header, headername.c_str());
-        if (sourceopen != OPENED_WHOLE || headeropen != OPENED_WHOLE)
+        const REPLACE_OPENED sourceopen = output_open(source, sourcename.c_str());
+        const REPLACE_OPENED headeropen = output_open(header, headername.c_str());
+        if (sourceopen != REPLACE_OPEN || headeropen != REPLACE_OPEN)
         {
-            const bool sourcefailed = sourceopen != OPENED_WHOLE;
-            fprintf(stderr, (sourcefailed ? sourceopen : headeropen) == NOT_REGULAR ? NOT_A_FILE : CANNOT_OPEN,
+            const bool sourcefailed = sourceopen != REPLACE_OPEN;
+            const REPLACE_OPENED failed = sourcefailed ? sourceopen : headeropen;
+            fprintf(stderr, failed == REPLACE_NOT_REGULAR    ? NOT_A_FILE
+                            : failed == REPLACE_FOREIGN_LINK ? REPLACE_FOREIGN_LINK_MESSAGE
+                                                             : CANNOT_OPEN,
                     (sourcefailed ? sourcename : headername).c_str());
             output_discard(header);
             output_discard(source);
@@ -2193,5 +1791,5 @@ int main(int argc, char **argv)
         fprintf(stderr, NO_MEMORY, inputname);
         status = -4;
     }
-    return messagesTold() || status != 0 ? status : -5;
+    return replace_messagesTold(stderr, stdout) || status != 0 ? status : -5;
 }

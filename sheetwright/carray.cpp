@@ -112,7 +112,9 @@ static const char *writeArray(const char *filename, const char *arrayname, const
     REPLACEMENT replacement;
     const REPLACE_OPENED opened = replace_open(replacement, filename);
     if (opened != REPLACE_OPEN)
-        return opened == REPLACE_NO_MEMORY ? NO_MEMORY_TO_WRITE : CANNOT_WRITE;
+        return opened == REPLACE_NO_MEMORY      ? NO_MEMORY_TO_WRITE
+               : opened == REPLACE_FOREIGN_LINK ? REPLACE_FOREIGN_LINK_MESSAGE
+                                                : CANNOT_WRITE;
     // "const TYPE NAME[COUNT] = {"
     char number[16];
     const int digits = snprintf(number, sizeof number, "%d", count);

@@ -39,6 +39,7 @@ enum REPLACE_OPENED
     REPLACE_OPEN,          // ready to be written
     REPLACE_CANNOT_OPEN,   // the target or its temporary cannot be written
     REPLACE_NOT_REGULAR,   // a directory, FIFO or socket: refused before anything is written
+    REPLACE_FOREIGN_LINK,  // a link the kernel would not follow: refused before anything is written
     REPLACE_NO_MEMORY
 };
 
@@ -46,9 +47,21 @@ enum REPLACE_OPENED
 // socket, directly or through a link.  REPLACE_NOT_A_FILE tells it.
 bool replace_canTake(const char *name);
 extern const char REPLACE_NOT_A_FILE[];   // "Unable to open %s for writing: it is not a regular file.\n"
+// A link at an output name, or on the way from it to its file, is followed
+// only as the kernel follows links in a shared directory (sticky and
+// writable by all): there, one owned by neither this user nor the
+// directory's owner is refused, as REPLACE_FOREIGN_LINK tells.
+extern const char REPLACE_FOREIGN_LINK_MESSAGE[];
+// True for a name that can be read as a file: a regular file, directly or
+// through links, or a name that cannot be looked at (its open then tells).
+// False for a directory, a device, a FIFO or a socket, which
+// REPLACE_NOT_A_FILE_TO_READ tells.
+bool replace_isReadableFile(const char *name);
+extern const char REPLACE_NOT_A_FILE_TO_READ[];   // "Unable to open %s for reading: it is not a regular file.\n"
 // Binary, so every line ends in a single line feed on every platform.  A
 // character device (/dev/null, /dev/full) cannot be replaced, and is
-// written directly.
+// written directly.  The temporary file takes the mode of the file it
+// replaces, so that replacing a private file never widens it.
 REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name);
 // Every byte of the output goes through here; a failure is told by
 // replace_close.
@@ -67,6 +80,8 @@ void replace_discard(REPLACEMENT &out);
 // taken, so that no output can take its number, and the signals that end
 // a run remove its temporary files first.
 void replace_guardRun();
+// Removes the temporary files of the run; safe in a signal handler.
+void replace_removeTemporaries();
 // False when a message could not be written to `stream` (closed, full, a
 // broken pipe), after telling so on `other` if that can be written.
 bool replace_messagesTold(FILE *stream, FILE *other);
@@ -77,4 +92,5 @@ bool replace_messagesTold(FILE *stream, FILE *other);
 // system refuses, the arguments stay as main had them.
 char **replace_typedArguments(int &argc, char **argv);
 std::filesystem::path replace_path(const char *name);
+FILE *replace_openFile(const char *name, const char *mode);
 std::string replace_name(const std::filesystem::path &path);

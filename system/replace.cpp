@@ -15,8 +15,16 @@
 #if defined(__unix__) || defined(__APPLE__)
 #define REPLACE_POSIX 1
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__linux__) && __has_include(<sys/random.h>)
+#define REPLACE_GETRANDOM 1
+#include <sys/random.h>
+#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
+#define REPLACE_ARC4RANDOM 1
+#include <stdlib.h>
+#endif
 #elif defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -27,9 +35,11 @@
 #include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <bcrypt.h>     // BCryptGenRandom
 #include <shellapi.h>   // CommandLineToArgvW
 #ifdef _MSC_VER
 #pragma comment(lib, "shell32")
+#pragma comment(lib, "bcrypt")
 #endif
 #endif
 
@@ -58,7 +68,7 @@ static std::wstring wideName(const char *name)
 }
 #endif
 
-static FILE *openFile(const char *name, const char *mode)
+FILE *replace_openFile(const char *name, const char *mode)
 {
 #ifdef _WIN32
     return _wfopen(wideName(name).c_str(), wideName(mode).c_str());
@@ -90,7 +100,7 @@ char **replace_typedArguments(int &argc, char **argv)
 #ifdef _WIN32
     // The console's own code page comes back when the run ends.
     static UINT console = 0;
-    if (_isatty(_fileno(stdout)) && (console = GetConsoleOutputCP()) != 0 && SetConsoleOutputCP(CP_UTF8))
+    if ((_isatty(_fileno(stdout)) || _isatty(_fileno(stderr))) && (console = GetConsoleOutputCP()) != 0 && SetConsoleOutputCP(CP_UTF8))
         atexit([] { SetConsoleOutputCP(console); });
     int count = 0;
     wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -118,13 +128,27 @@ char **replace_typedArguments(int &argc, char **argv)
 #endif
 }
 
-// Creates `path`, which must not exist yet, for writing; null when it
-// cannot be.
-static FILE *createNew(const char *path)
+// The permission bits of the file at `path`, or -1 where there is none
+// or the system keeps no such bits.
+static int modeOf(const char *path)
 {
 #if defined(REPLACE_POSIX)
-    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    FILE *stream = file >= 0 ? fdopen(file, "wb") : nullptr;
+    struct stat status;
+    return stat(path, &status) == 0 ? int(status.st_mode & 0777) : -1;
+#else
+    (void)path;
+    return -1;
+#endif
+}
+
+// Creates `path`, which must not exist yet, for writing, with the
+// permission bits `mode` (or, for -1, those the umask leaves); null when
+// it cannot be.
+static FILE *createNew(const char *path, int mode)
+{
+#if defined(REPLACE_POSIX)
+    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode < 0 ? 0666 : 0600);
+    FILE *stream = file >= 0 && (mode < 0 || fchmod(file, mode_t(mode)) == 0) ? fdopen(file, "wb") : nullptr;
     if (file >= 0 && !stream)
     {
         const int why = errno;
@@ -134,18 +158,22 @@ static FILE *createNew(const char *path)
     }
     return stream;
 #elif defined(_WIN32)
+    (void)mode;
     const std::wstring wide = wideName(path);
     const int file = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     FILE *stream = file >= 0 ? _fdopen(file, "wb") : nullptr;
     if (file >= 0 && !stream)
     {
+        const int why = errno;
         _close(file);
         _wunlink(wide.c_str());
+        errno = why;
     }
     return stream;
 #else
+    (void)mode;
     std::error_code unknown;
-    return fs::exists(fs::symlink_status(path, unknown)) ? nullptr : openFile(path, "wb");
+    return fs::exists(fs::symlink_status(path, unknown)) ? nullptr : replace_openFile(path, "wb");
 #endif
 }
 
@@ -192,6 +220,51 @@ static unsigned long processNumber()
     return static_cast<unsigned long>(_getpid());
 #else
     return static_cast<unsigned long>(clock());
+#endif
+}
+
+// 64 bits from the system's random source, so that no one can plant a
+// temporary name ahead of a run; where there is none, a mix of the
+// process, the time and a count, which O_EXCL still keeps safe.
+static uint64_t randomBits(unsigned attempt)
+{
+    uint64_t bits = 0;
+#if defined(REPLACE_GETRANDOM)
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == ssize_t(sizeof bits))
+        return bits;
+#elif defined(REPLACE_ARC4RANDOM)
+    arc4random_buf(&bits, sizeof bits);
+    return bits;
+#elif defined(_WIN32)
+    if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&bits), sizeof bits, BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0)
+        return bits;
+#endif
+    if (FILE *source = fopen("/dev/urandom", "rb"))
+    {
+        const bool read = fread(&bits, sizeof bits, 1, source) == 1;
+        fclose(source);
+        if (read)
+            return bits;
+    }
+    static std::atomic<unsigned long> made(0);
+    return processNumber() * 2654435761ul ^ (made++ * 40503ul + attempt) ^ static_cast<unsigned long>(time(nullptr));
+}
+
+// True for a link that the kernel refuses to follow where links are
+// protected: in a directory that is sticky and writable by all, a link
+// owned by neither the one who follows it nor the directory's owner.
+static bool isForeignLink(const fs::path &link)
+{
+#if defined(REPLACE_POSIX)
+    struct stat linkstatus, directory;
+    const fs::path parent = link.has_parent_path() ? link.parent_path() : fs::path(".");
+    if (lstat(link.c_str(), &linkstatus) != 0 || !S_ISLNK(linkstatus.st_mode) || stat(parent.c_str(), &directory) != 0)
+        return false;
+    const bool shared = (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return shared && linkstatus.st_uid != directory.st_uid && linkstatus.st_uid != geteuid();
+#else
+    (void)link;
+    return false;
 #endif
 }
 
@@ -246,14 +319,14 @@ static std::atomic<int> glb_creating(0);
 
 // A temporary file is known to the handler before it exists, so that one
 // made just before a signal is removed with the rest.
-static FILE *createTemporary(const char *name)
+static FILE *createTemporary(const char *name, int mode)
 {
     FILE *file = nullptr;
     glb_creating++;
     if (!glb_ending)
     {
         temporaries_add(name);
-        file = createNew(name);
+        file = createNew(name, mode);
         if (!file)
             temporaries_drop(name);
     }
@@ -270,9 +343,7 @@ static void endOnSignal(int signalnumber)
     glb_ending = true;
     for (int waited = 0; glb_creating > 0 && waited < 100; waited++)
         pauseBriefly();
-    for (std::atomic<const char *> &slot : glb_temporaries)
-        if (const char *name = slot.load())
-            removeNow(name);
+    replace_removeTemporaries();
     signal(signalnumber, SIG_DFL);
     raise(signalnumber);
 }
@@ -282,6 +353,13 @@ static void guardSignal(int signalnumber)
 {
     if (signal(signalnumber, endOnSignal) == SIG_IGN)
         signal(signalnumber, SIG_IGN);
+}
+
+void replace_removeTemporaries()
+{
+    for (std::atomic<const char *> &slot : glb_temporaries)
+        if (const char *name = slot.load())
+            removeNow(name);
 }
 
 void replace_guardRun()
@@ -317,9 +395,8 @@ static const size_t SCRATCH = 1 << 16;
 // A name not yet taken beside `target`: ".NAME.XXXXXX".
 static std::string temporaryName(const fs::path &target, unsigned attempt)
 {
-    static std::atomic<unsigned long> made(0);
     static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned long mix = processNumber() * 2654435761ul ^ (made++ * 40503ul + attempt) ^ static_cast<unsigned long>(time(nullptr));
+    uint64_t mix = randomBits(attempt);
     std::string name = "." + replace_name(target.filename()) + ".";
     for (int i = 0; i < 6; i++, mix /= 62)
         name += LETTERS[mix % 62];
@@ -336,6 +413,16 @@ static fs::file_type typeAt(const char *name)
 }
 
 const char REPLACE_NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
+const char REPLACE_FOREIGN_LINK_MESSAGE[] =
+    "Unable to open %s for writing: it is a link owned by another user in a shared directory.\n";
+const char REPLACE_NOT_A_FILE_TO_READ[] = "Unable to open %s for reading: it is not a regular file.\n";
+
+bool replace_isReadableFile(const char *name)
+{
+    std::error_code unknown;
+    const fs::file_type type = fs::status(replace_path(name), unknown).type();
+    return unknown || type == fs::file_type::regular || type == fs::file_type::not_found;
+}
 
 static bool canTake(fs::file_type type)
 {
@@ -360,13 +447,15 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     std::error_code unknown;
     if (type == fs::file_type::character)
     {
-        out.file = openFile(name, "wb");
+        out.file = replace_openFile(name, "wb");
         return out.file ? REPLACE_OPEN : errno == ENOMEM ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
     }
     // A link stays a link: the file it names is replaced, or made.
     fs::path target = replace_path(name);
     for (int hops = 0; fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
     {
+        if (isForeignLink(target))
+            return REPLACE_FOREIGN_LINK;
         const fs::path named = fs::read_symlink(target, unknown);
         if (unknown || hops == 40)
             return REPLACE_CANNOT_OPEN;
@@ -376,15 +465,16 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     // A file that cannot be written to is not replaced either.
     if (type == fs::file_type::regular)
     {
-        FILE *probe = openFile(out.target.c_str(), "ab");
+        FILE *probe = replace_openFile(out.target.c_str(), "ab");
         if (!probe)
             return errno == ENOMEM ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
         fclose(probe);
     }
+    const int mode = type == fs::file_type::regular ? modeOf(out.target.c_str()) : -1;
     for (unsigned attempt = 0; !out.file && attempt < 100; attempt++)
     {
         out.temporary = temporaryName(out.target, attempt);
-        out.file = createTemporary(out.temporary.c_str());
+        out.file = createTemporary(out.temporary.c_str(), mode);
         if (!out.file && errno != EEXIST)
             break;
     }
@@ -399,7 +489,7 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     if (type == fs::file_type::regular)
     {
         out.scratch = new (std::nothrow) char[SCRATCH];
-        out.old = out.scratch ? openFile(out.target.c_str(), "rb") : nullptr;
+        out.old = out.scratch ? replace_openFile(out.target.c_str(), "rb") : nullptr;
     }
     return REPLACE_OPEN;
 }
