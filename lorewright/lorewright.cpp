@@ -743,6 +743,7 @@ struct TITLE
     TEXT rest;           // what follows "::", in the line itself
     bool named;          // the rest holds " - "
     bool keyCutInWord;   // the key ends at a hyphen with no space before it
+    size_t control;      // the column of the first control byte in the book name or key, or 0
 };
 
 // Nothing but spaces.  Most lines end in something else, which tells at
@@ -770,6 +771,29 @@ static void trimSpaces(std::string &text)
     text.erase(0, text.find_first_not_of(' '));
 }
 
+// A control byte (0x00-0x1F, 0x7F; tabs are spaces by now) ends no line
+// for the reader, but a compiler may take a CR as a line end: in a name
+// written as code it would start a line of the attacker's choosing.
+static bool isControl(char byte)
+{
+    const unsigned char c = static_cast<unsigned char>(byte);
+    return c < 0x20 || c == 0x7F;
+}
+
+// The column of the first control byte in the book name (the text before
+// the first ":") or in the key's part after "::" (`keyrest` bytes), or 0.
+static size_t controlColumn(std::string_view text, size_t pair, size_t keyrest)
+{
+    const size_t bookend = text.find(':');
+    for (size_t at = 0; at < bookend; at++)
+        if (isControl(text[at]))
+            return at + 1;
+    for (size_t at = pair + 2; at < pair + 2 + keyrest && at < text.size(); at++)
+        if (isControl(text[at]))
+            return at + 1;
+    return 0;
+}
+
 // False for a malformed line: no "::", or nothing but a hyphen after it.
 static bool parseTitleLine(const TEXT &line, TITLE &title)
 {
@@ -795,6 +819,7 @@ static bool parseTitleLine(const TEXT &line, TITLE &title)
             title.key.erase(hyphen - 1);
         }
     }
+    title.control = controlColumn(text, pair, title.key.size() - std::min(title.key.size(), title.book.size() + 1));
     // Spaces around either (a column-aligned title, a space before the
     // line's end) are no part of a name.
     trimSpaces(title.book);
@@ -911,6 +936,9 @@ static const char HAS_NUL[] = "a NUL byte at column %zu; the rest of the line is
 static const char HAS_CR[] = "a CR at column %zu that ends no line; lines end in LF or CR LF";
 static const char NOT_UTF8[] = "not UTF-8 at column %zu (byte 0x%02X); save the file as UTF-8";
 static const char HAS_BOM[] = "a byte-order mark at column %zu, inside the text";
+static const char KEY_CONTROL[] = "key %s holds a control character (0x%02X) at column %zu";
+static const char HAS_BIDI[] =
+    "a bidirectional control character (U+%04X) at column %zu; it can make the text read other than it is";
 
 template <typename... ARGUMENTS>
 static void report(size_t line, const char *format, ARGUMENTS... arguments)
@@ -960,8 +988,17 @@ static size_t utf8Length(const unsigned char *text, size_t rest)
     return length;
 }
 
+// U+202A-U+202E and U+2066-U+2069, which reorder what an editor shows
+// ("Trojan Source"); `text` holds a three-byte sequence.
+static bool isBidiControl(const unsigned char *text)
+{
+    return text[0] == 0xE2 && ((text[1] == 0x80 && text[2] >= 0xAA && text[2] <= 0xAE) ||
+                               (text[1] == 0x81 && text[2] >= 0xA6 && text[2] <= 0xA9));
+}
+
 // The first byte of the line that is not text as it will be compiled: a
-// NUL, a CR, what is not UTF-8, or a byte-order mark.
+// NUL, a CR, what is not UTF-8, a byte-order mark or a bidirectional
+// control.
 static void checkLineBytes(const unsigned char *line, size_t length, size_t number)
 {
     for (size_t at = 0; at < length;)
@@ -981,6 +1018,9 @@ static void checkLineBytes(const unsigned char *line, size_t length, size_t numb
             return report(number, NOT_UTF8, at + 1, unsigned(byte));
         if (sequence == 3 && memcmp(line + at, "\xEF\xBB\xBF", 3) == 0)
             return report(number, HAS_BOM, at + 1);
+        if (sequence == 3 && isBidiControl(line + at))
+            return report(number, HAS_BIDI, unsigned(((line[at] & 0x0F) << 12) | ((line[at + 1] & 0x3F) << 6) | (line[at + 2] & 0x3F)),
+                          at + 1);
         at += sequence;
     }
 }
@@ -1001,6 +1041,15 @@ static void checkBytes(size_t next)
             checkLineBytes(input + next, length, number);
         next = end + 1;
     }
+}
+
+// A name as a report shows it: each control byte as "?", so that the
+// report is one line of text.
+static std::string printable(std::string name)
+{
+    for (char &byte : name)
+        byte = isControl(byte) ? '?' : byte;
+    return name;
 }
 
 static void reportMalformed(const INPUT &in, const char *line)
@@ -1106,6 +1155,19 @@ static void parseEncyclopedia(INPUT &in)
             reportMalformed(in, std::string(line.text, line.length).c_str());
             if (glb_sourcename)
                 reportIndent(in, line);
+            continue;
+        }
+        // Its bytes never reach the generated code: the entry is not made,
+        // and its body goes with it.
+        if (title.control)
+        {
+            if (glb_sourcename)
+                report(in.number, KEY_CONTROL, printable(title.key).c_str(),
+                       unsigned(static_cast<unsigned char>(line.text[title.control - 1])), title.control);
+            else
+                reportMalformed(in, std::string(line.text, line.length).c_str());
+            ENTRY refused(nullptr, TEXT{"", 0}, in.next);
+            parseBody(in, refused);
             continue;
         }
         // The name stays where it is in the input; one in an expanded line
@@ -1728,6 +1790,12 @@ int main(int argc, char **argv)
                 fprintf(stderr, NOT_A_FILE, output->c_str());
                 return output == &sourcename ? -2 : -3;
             }
+        // A device or a FIFO could be read for ever, or wait for a writer.
+        if (!replace_isReadableFile(inputname))
+        {
+            fprintf(stderr, REPLACE_NOT_A_FILE_TO_READ, inputname);
+            return -1;
+        }
         INPUT in;
         if (!input_open(in, inputname))
         {

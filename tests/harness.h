@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +128,28 @@ inline bool testingWindowsBuild()
 inline bool linksAreSeen()
 {
     return !testingWindowsBuild();
+}
+
+// A directory as /tmp is: sticky and writable by all.
+inline void makeSharedDirectory(const fs::path &where)
+{
+    fs::create_directory(where);
+    chmod(where.c_str(), 01777);
+}
+
+// A link at `link` to `target`, given to another user (nobody), as one
+// planted in a shared directory would be; false where the test cannot
+// give a file away (it does not run as root), and it should be skipped.
+inline bool plantForeignLink(const fs::path &target, const fs::path &link)
+{
+    fs::create_symlink(target, link);
+    return geteuid() == 0 && lchown(link.c_str(), 65534, 65534) == 0;
+}
+
+inline unsigned modeOf(const fs::path &name)
+{
+    struct stat status;
+    return stat(name.c_str(), &status) == 0 ? unsigned(status.st_mode & 07777) : 0u;
 }
 
 // A fresh directory for one test, removed with everything in it afterwards.

@@ -274,6 +274,19 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
          "lore.txt:7: book H\xC3\x89RB is not a C identifier\n"
          "lore.txt:7: key H\xC3\x89RB_\xC3\x89PI is not a C identifier\n",
          ""},
+        {"a control byte in a key or a book name: no entry, its body with it, whatever the key would have made",
+         "A::K\r#include \"/etc/hostname\"\r#define J - n\n    x\nB\x1b[0m::Y - ok\n    y\nC::D\x7f\n",
+         "lore.txt:1: a CR at column 5 that ends no line; lines end in LF or CR LF\n"
+         "lore.txt:1: key A_K?#include \"/etc/hostname\"?#define J holds a control character (0x0D) at column 5\n"
+         "lore.txt:3: key B?[0m_Y holds a control character (0x1B) at column 2\n"
+         "lore.txt:5: key C_D? holds a control character (0x7F) at column 5\n",
+         "Improper formatted line:\nA::K\r#include \"/etc/hostname\"\r#define J - nImproper formatted line:\n"
+         "B\x1b[0m::Y - okImproper formatted line:\nC::D\x7f"},
+        {"bidirectional controls, in a display name and a body line, are told; a control byte in a name is text",
+         "C::D - fine \xe2\x80\xae evil\n    a \xe2\x81\xa6" "b\xe2\x81\xa9\nC::E - \x01\n",
+         "lore.txt:1: a bidirectional control character (U+202E) at column 13; it can make the text read other than it is\n"
+         "lore.txt:2: a bidirectional control character (U+2066) at column 7; it can make the text read other than it is\n",
+         ""},
         {"a book with a space, an empty book, a key with a dot", "MY HERBS::ROSE - Rose\n::X\nB::K.1 \n",
          "lore.txt:1: book MY HERBS is not a C identifier\nlore.txt:1: key MY HERBS_ROSE is not a C identifier\n"
          "lore.txt:2: book  is not a C identifier\nlore.txt:3: key B_K.1 is not a C identifier\n",
@@ -1035,21 +1048,36 @@ TEST_F(Lorewright, ReadsAndWritesNamesInAnyScript)
     EXPECT_EQ(messages(missing.err), "Unable to open Łąka.txt for reading.\n");
 }
 
+// Only a regular file is read: a device or a FIFO could be read for ever
+// or wait for a writer that never comes.
 TEST_F(Lorewright, RefusesAnInputItCannotRead)
 {
     fs::create_directory(dir / "shelf");
-    for (const char *input : {"missing.txt", "shelf"})
+    ASSERT_EQ(mkfifo((dir / "piped.txt").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.txt");
+    const struct
     {
-        SCOPED_TRACE(input);
-        RUN run = this->run("./lorewright", input);
+        const char *input;
+        const char *why;
+    } cases[] = {
+        {"missing.txt", ""},
+        {"shelf", ": it is not a regular file"},
+        {"piped.txt", ": it is not a regular file"},
+        {"zero.txt", ": it is not a regular file"},
+        {"/dev/zero", ": it is not a regular file"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        if (testingWindowsBuild() && c.why[0])
+            continue;
+        RUN run = runIn(dir, "./lorewright", c.input, true, "timeout 10 ");
         EXPECT_EQ(run.status, 255);
-        EXPECT_EQ(run.err, std::string("Unable to open ") + input + " for reading.\n");
+        EXPECT_EQ(run.err, std::string("Unable to open ") + c.input + " for reading" + c.why + ".\n");
         EXPECT_EQ(run.out, "");
     }
-    EXPECT_FALSE(has("missing.h"));
-    EXPECT_FALSE(has("missing.cpp"));
-    EXPECT_FALSE(has("shelf.h"));
-    EXPECT_FALSE(has("shelf.cpp"));
+    for (const char *output : {"missing.h", "missing.cpp", "shelf.h", "shelf.cpp", "piped.h", "zero.cpp"})
+        EXPECT_FALSE(has(output)) << output;
 }
 
 // A name that no output can take is refused before anything is written;
@@ -1080,6 +1108,42 @@ TEST_F(Lorewright, ReportsAnOutputItCannotOpen)
     EXPECT_EQ(run.status, 254);
     EXPECT_EQ(run.err, "Unable to open both.cpp for writing: it is not a regular file.\n");
     expectNoTemporaryFiles();
+}
+
+// Links at output names are followed as the kernel follows them: in a
+// shared directory, not one that another user planted.  A file replaced
+// keeps its mode, so that replacing a private one never widens it.
+TEST_F(Lorewright, FollowsLinksOnlyAsTheKernelWould)
+{
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "no owners or modes on Windows";
+    put("victim", "secret");
+    chmod((dir / "victim").c_str(), 0600);
+    makeSharedDirectory(dir / "shared");
+    put("shared/lore.txt", "B::K - N\n");
+    if (!plantForeignLink(dir / "victim", dir / "shared/lore.h"))
+        GTEST_SKIP() << "links owned by another user need the test to run as root";
+    RUN refused = runIn(dir / "shared", "../lorewright", "lore.txt", true);
+    EXPECT_EQ(refused.status, 253);
+    EXPECT_EQ(refused.err, "Unable to open lore.h for writing: it is a link owned by another user in a shared directory.\n");
+    EXPECT_EQ(file("victim"), "secret");
+    EXPECT_EQ(modeOf(dir / "victim"), 0600u);
+    EXPECT_FALSE(has("shared/lore.cpp")) << "neither output is written";
+    expectNoTemporaryFiles(dir / "shared");
+
+    // The user's own link there, and any link elsewhere, is followed; the
+    // file it names keeps its mode.
+    fs::remove(dir / "shared/lore.h");
+    fs::create_symlink(dir / "victim", dir / "shared/lore.h");
+    EXPECT_EQ(runIn(dir / "shared", "../lorewright", "lore.txt", true).status, 0);
+    EXPECT_EQ(file("victim").rfind(banner("lore.h", "../lorewright"), 0), 0u) << file("victim");
+    EXPECT_EQ(modeOf(dir / "victim"), 0600u);
+    EXPECT_TRUE(fs::is_symlink(dir / "shared/lore.h"));
+    put("lore.txt", "B::K - N\n");
+    put("lore.cpp", "old");
+    chmod((dir / "lore.cpp").c_str(), 0640);
+    EXPECT_EQ(run("./lorewright", "lore.txt").status, 0);
+    EXPECT_EQ(modeOf(dir / "lore.cpp"), 0640u);
 }
 
 // An output that is not written whole leaves both outputs as they were:
@@ -1162,23 +1226,6 @@ TEST_F(Lorewright, ReportsAnOutputInADirectoryThatDoesNotExist)
     run = this->run("./lorewright", "lore.txt");
     EXPECT_EQ(run.status, 253);
     EXPECT_EQ(run.err, "Unable to open lore.h for writing.\n");
-}
-
-TEST_F(Lorewright, ReadsAnInputFedThroughAFifo)
-{
-    const std::string text = readFile(EXAMPLES "/encyclopedia.txt");
-    put("plain.txt", text);
-    ASSERT_EQ(this->run("./lorewright", "plain.txt").status, 0);
-
-    ASSERT_EQ(mkfifo((dir / "piped.txt").c_str(), 0600), 0);
-    FIFOWRITER writer(dir / "piped.txt", text);
-    RUN run = this->run("./lorewright", "piped.txt");
-    writer.finish();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    std::string expected = file("plain.cpp");
-    expected.replace(expected.find("plain.cpp"), 9, "piped.cpp");
-    EXPECT_EQ(file("piped.cpp"), expected);
 }
 
 TEST_F(Lorewright, SurvivesHostileInput)
