@@ -93,10 +93,10 @@ static bool readWholeFile(FILE *file, std::vector<unsigned char> &bytes)
 }
 
 static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said,
-                              SHEETNOTES *notes);
+                              SHEETNOTES *notes, SHEETLIMIT *limit);
 
 unsigned short *bmp_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
-                         SHEETNOTES *notes)
+                         SHEETNOTES *notes, SHEETLIMIT *limit)
 {
     const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
     FILE *const file = opened.get();
@@ -121,7 +121,7 @@ unsigned short *bmp_read(const char *filename, int &width, int &height, bool qui
         }
     }
     if (readable)
-        return decode(source, filename, width, height, said, notes);
+        return decode(source, filename, width, height, said, notes, limit);
     if (!quiet)
         load_say(said, LOAD_CANNOT_OPEN, filename);
     return nullptr;
@@ -141,7 +141,7 @@ unsigned short *bmp_decode(const unsigned char *file, size_t size, const char *f
     BMPSOURCE source = {file, nullptr, size};
     std::string said;
     unsigned short *pixels = nullptr;
-    bool enough = enoughMemory([&] { pixels = decode(source, filename, width, height, said, nullptr); });
+    bool enough = enoughMemory([&] { pixels = decode(source, filename, width, height, said, nullptr, nullptr); });
     load_tell(said, enough, filename);
     return pixels;
 }
@@ -431,7 +431,7 @@ static unsigned short *refuse(const char *message, const char *filename, std::st
 // checked in 64-bit arithmetic against the bytes the file holds before the
 // result is allocated.
 static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said,
-                              SHEETNOTES *notes)
+                              SHEETNOTES *notes, SHEETLIMIT *limit)
 {
     BMPHEADER header;
     if (const char *problem = readHeader(source, header))
@@ -451,6 +451,16 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
     const uint64_t rows = uint64_t(topdown ? -header.height : header.height);
     if (header.width < 0 || header.height == INT32_MIN || columns * rows * 2 > UINT32_MAX)
         return refuse(LOAD_UNSUPPORTED_SIZE, filename, said);
+    const char *refused = load_checkSize(limit, columns, rows);
+    if (refused == LOAD_TOO_LARGE)
+        load_sayTooLarge(said, *limit, filename, columns, rows);
+    if (refused == LOAD_MEASURED)
+    {
+        width = static_cast<int>(columns);
+        height = static_cast<int>(rows);
+    }
+    if (refused)
+        return nullptr;
     // Compressed rows always run bottom-up.
     if (rle8 && topdown)
         return refuse(CORRUPT, filename, said);

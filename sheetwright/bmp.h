@@ -15,9 +15,11 @@ unsigned short *bmp_load(const char *filename, int &width, int &height, bool qui
 
 // bmp_load with what it has to say added to `said` instead of printed, so
 // that sheets can load side by side and still be told in order; given
-// `notes`, the file's own colours are kept there too.
+// `notes`, the file's own colours are kept there too.  Given `limit`, a
+// size it refuses is refused from the header (where it is the width, with
+// width and height set and `limit->measured`).
 unsigned short *bmp_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
-                         SHEETNOTES *notes = nullptr);
+                         SHEETNOTES *notes = nullptr, SHEETLIMIT *limit = nullptr);
 
 // bmp_load's work on the bytes of a whole file already in memory;
 // `filename` is only quoted in its messages.

@@ -59,6 +59,7 @@ struct PNGREAD
     int trnsentries;
     bool partialentries[256];
     SHEETNOTES *notes;     // where partly transparent pixels and the file's colours are kept, or null
+    SHEETLIMIT *limit;     // the size the run accepts, or null
 };
 
 // libpng's allocations, so that a refused one is known for what it is:
@@ -228,6 +229,8 @@ static bool readPicture(PNGREAD &read)
         read.refusal = LOAD_UNSUPPORTED_SIZE;
         return false;
     }
+    if ((read.refusal = load_checkSize(read.limit, read.width, read.height)) != nullptr)
+        return false;
     askForRgba(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, read.info);
@@ -346,7 +349,14 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
         return pixels.release();
     }
     delete[] read.pixels;
-    if (read.refusal == PARTLY_TRANSPARENT)
+    if (read.refusal == LOAD_MEASURED)
+    {
+        width = int(read.width);
+        height = int(read.height);
+    }
+    else if (read.refusal == LOAD_TOO_LARGE)
+        load_sayTooLarge(said, *read.limit, filename, read.width, read.height);
+    else if (read.refusal == PARTLY_TRANSPARENT)
         load_say(said, PARTLY_TRANSPARENT, filename, read.partialcount, read.partialcount == 1 ? "" : "s",
                  describePartial(read).c_str(), read.partialx, read.partialy);
     else if (read.refusal)
@@ -359,7 +369,7 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
 }
 
 unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
-                         SHEETNOTES *notes)
+                         SHEETNOTES *notes, SHEETLIMIT *limit)
 {
     const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
     FILE *file = opened.get();
@@ -376,6 +386,7 @@ unsigned short *png_read(const char *filename, int &width, int &height, bool qui
     const std::unique_ptr<PNGREAD> read(new PNGREAD());
     read->file = file;
     read->notes = notes;
+    read->limit = limit;
     return decode(*read, filename, width, height, said);
 }
 

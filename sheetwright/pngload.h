@@ -22,7 +22,7 @@ unsigned short *png_load(const char *filename, int &width, int &height, bool qui
 // N partly transparent pixels, the first at (X, Y)") instead of refusing
 // the file.
 unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
-                         SHEETNOTES *notes = nullptr);
+                         SHEETNOTES *notes = nullptr, SHEETLIMIT *limit = nullptr);
 
 // png_load's work on the bytes of a whole file already in memory;
 // `filename` is only quoted in its messages.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <iterator>
@@ -18,6 +20,40 @@ const char LOAD_CANNOT_OPEN[] = "Failure to open %s\n";
 const char LOAD_TRUNCATED[] = "%s is truncated.\n";
 const char LOAD_UNSUPPORTED_SIZE[] = "%s has an unsupported size.\n";
 const char LOAD_NO_MEMORY[] = "Not enough memory to load %s.\n";
+
+const char LOAD_MEASURED[] = "";
+const char LOAD_TOO_LARGE[] = "%s claims %llu x %llu pixels, more than the limit of %llu; a sheet that large would make "
+                              "a C array of %llu bytes.\n";
+
+uint64_t load_pixelLimit()
+{
+    const uint64_t LIMIT = uint64_t(1) << 27;
+    const char *setting = getenv("SHEETWRIGHT_MAX_PIXELS");
+    char *end = nullptr;
+    const unsigned long long asked = setting ? strtoull(setting, &end, 10) : 0;
+    return setting && *setting && end && *end == 0 ? uint64_t(asked) : LIMIT;
+}
+
+const char *load_checkSize(SHEETLIMIT *limit, uint64_t width, uint64_t height)
+{
+    if (!limit)
+        return nullptr;
+    if (width != uint64_t(limit->width))
+    {
+        limit->measured = true;
+        return LOAD_MEASURED;
+    }
+    // An element count must fit an int, whatever the limit says.
+    return width * height > limit->pixels || width * height > uint64_t(INT_MAX) ? LOAD_TOO_LARGE : nullptr;
+}
+
+void load_sayTooLarge(std::string &said, const SHEETLIMIT &limit, const char *filename, uint64_t width,
+                      uint64_t height)
+{
+    const uint64_t most = limit.pixels < uint64_t(INT_MAX) ? limit.pixels : uint64_t(INT_MAX);
+    load_say(said, LOAD_TOO_LARGE, filename, (unsigned long long)width, (unsigned long long)height,
+             (unsigned long long)most, (unsigned long long)(width * height));
+}
 
 FILE *load_open(const char *filename)
 {

@@ -23,6 +23,26 @@ extern const char LOAD_CANNOT_OPEN[];        // "Failure to open %s\n"
 extern const char LOAD_TRUNCATED[];          // "%s is truncated.\n"
 extern const char LOAD_UNSUPPORTED_SIZE[];   // "%s has an unsupported size.\n"
 extern const char LOAD_NO_MEMORY[];          // "Not enough memory to load %s.\n"
+// What the run accepts of a sheet, checked from the header alone, before
+// a pixel is read or memory is taken for them: a tiny file can claim a
+// picture of gigabytes.
+struct SHEETLIMIT
+{
+    int width;           // the one width the run accepts
+    uint64_t pixels;     // the most pixels a sheet may claim
+    bool measured;       // set by a reader: the width is refused already, and no pixel was read
+};
+// The pixels a sheet may claim: SHEETWRIGHT_MAX_PIXELS from the
+// environment where it is set, else 2^27 (384 x 349,525).
+uint64_t load_pixelLimit();
+// Null when a sheet the header calls `width` x `height` may be read.
+// Otherwise it is not: LOAD_MEASURED (nothing to say: its size is told
+// with the others') or LOAD_TOO_LARGE, said by load_sayTooLarge.
+const char *load_checkSize(SHEETLIMIT *limit, uint64_t width, uint64_t height);
+extern const char LOAD_MEASURED[];
+extern const char LOAD_TOO_LARGE[];   // "%s claims %llu x %llu pixels, more than the limit of %llu; ..."
+void load_sayTooLarge(std::string &said, const SHEETLIMIT &limit, const char *filename, uint64_t width,
+                      uint64_t height);
 // Prints what a reader said, and LOAD_NO_MEMORY unless it had `enough`.
 void load_tell(const std::string &said, bool enough, const char *filename);
 

@@ -110,17 +110,47 @@ static bool isPng(const std::string &filename)
 }
 
 static unsigned short *loadSheet(const std::string &filename, int &width, int &height, std::string &said,
-                                 SHEETNOTES *notes)
+                                 SHEETNOTES *notes, SHEETLIMIT *limit)
 {
+    // A FIFO or a device could be read for ever, or wait for a writer.
+    if (!replace_isReadableFile(filename.c_str()))
+    {
+        load_say(said, REPLACE_NOT_A_FILE_TO_READ, filename.c_str());
+        return nullptr;
+    }
     if (!isPng(filename))
-        return bmp_read(filename.c_str(), width, height, true, said, notes);
+        return bmp_read(filename.c_str(), width, height, true, said, notes, limit);
 #ifdef WRIGHTS_PNG
-    return png_read(filename.c_str(), width, height, true, said, notes);
+    return png_read(filename.c_str(), width, height, true, said, notes, limit);
 #else
     static const char NO_PNG_SUPPORT[] = "%s: this sheetwright was built without PNG support.\n";
     load_say(said, NO_PNG_SUPPORT, filename.c_str());
     return nullptr;
 #endif
+}
+
+// The size groups: the alphabets, the dungeon, the two mini sets, the
+// sprites.
+enum GROUP
+{
+    ALPHABETS,
+    DUNGEON,
+    MINI,
+    SPRITES,
+    GROUP_COUNT
+};
+
+static GROUP groupOf(int sheet)
+{
+    return sheet <= ALPHABET_HEAVY ? ALPHABETS : sheet == DUNGEON16 ? DUNGEON : sheet == SPRITE16 ? SPRITES : MINI;
+}
+
+// The one width each group accepts.
+static const int ALPHABET_WIDTH = 80, CELL_SHEET_WIDTH = 384;
+
+static int widthOf(int sheet)
+{
+    return groupOf(sheet) == ALPHABETS ? ALPHABET_WIDTH : CELL_SHEET_WIDTH;
 }
 
 // Images of one size group share one width and height: the size of the
@@ -148,21 +178,6 @@ static bool sizeAccepted(const SIZEGROUP &group, int width, int minheight)
     return !group.mixed && group.width == width && group.height >= minheight;
 }
 
-// The size groups: the alphabets, the dungeon, the two mini sets, the
-// sprites.
-enum GROUP
-{
-    ALPHABETS,
-    DUNGEON,
-    MINI,
-    SPRITES,
-    GROUP_COUNT
-};
-
-static GROUP groupOf(int sheet)
-{
-    return sheet <= ALPHABET_HEAVY ? ALPHABETS : sheet == DUNGEON16 ? DUNGEON : sheet == SPRITE16 ? SPRITES : MINI;
-}
 
 static void tellFailedLoad(const std::string &file, const std::string &name)
 {
@@ -189,13 +204,16 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forView
     }
     // A load that runs out of memory is made again from the start.
     bool enough[SHEET_COUNT] = {};
+    SHEETLIMIT limits[SHEET_COUNT] = {};
+    const uint64_t pixellimit = load_pixelLimit();
     runJobs(SHEET_COUNT, bytes, [&](size_t i) {
+        limits[i] = SHEETLIMIT{widthOf(int(i)), pixellimit, false};
         said[i].clear();
         notes_release(set.notes[i]);
         if (forView)
             set.notes[i].colours = newArray<FILECOLOURS>(1);
         set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i],
-                                  forView ? &set.notes[i] : nullptr);
+                                  forView ? &set.notes[i] : nullptr, &limits[i]);
         enough[i] = true;
     });
 
@@ -204,14 +222,17 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forView
     {
         tellBothForms(SHEETS[i].name);
         load_tell(said[i], enough[i], set.files[i].c_str());
-        if (set.pixels[i])
+        // A sheet of a wrong width was measured, not read: its size is
+        // told with its group's.
+        set.measured[i] = limits[i].measured;
+        if (tileset_hasSize(set, i))
             addToGroup(groups[groupOf(i)], set.width[i], set.height[i]);
         else if (i <= ALPHABET_HEAVY)
             tellFailedLoad(set.files[i], SHEETS[i].name);
         loaded = loaded && set.pixels[i];
     }
     for (int i = DUNGEON16; i < SHEET_COUNT; i++)
-        if (!set.pixels[i])
+        if (!tileset_hasSize(set, i))
             tellFailedLoad(set.files[i], SHEETS[i].name);
     return loaded;
 }
@@ -239,24 +260,29 @@ static bool checkSizes(const TILESET &set, const SIZEGROUP groups[GROUP_COUNT])
         GROUP group;
         int width, minheight;
     } checks[] = {
-        {ALPHABET_CLASSIC, ALPHABETS, 80, 88},
-        {DUNGEON16, DUNGEON, 384, 192},
-        {MINI16, MINI, 384, 64},
-        {SPRITE16, SPRITES, 384, 32},
+        {ALPHABET_CLASSIC, ALPHABETS, ALPHABET_WIDTH, 88},
+        {DUNGEON16, DUNGEON, CELL_SHEET_WIDTH, 192},
+        {MINI16, MINI, CELL_SHEET_WIDTH, 64},
+        {SPRITE16, SPRITES, CELL_SHEET_WIDTH, 32},
     };
     bool accepted = true;
     for (const auto &check : checks)
     {
-        const bool loaded = check.group == ALPHABETS ? groups[ALPHABETS].loaded : set.pixels[check.named] != nullptr;
+        const bool loaded = check.group == ALPHABETS ? groups[ALPHABETS].loaded : tileset_hasSize(set, check.named);
         if (!loaded || sizeAccepted(groups[check.group], check.width, check.minheight))
             continue;
         printf(WRONG_SIZE, groupFile(set, check.named, check.group).c_str(), check.width, check.minheight);
         for (int i = 0; i < SHEET_COUNT; i++)
-            if (groupOf(i) == check.group && set.pixels[i])
+            if (groupOf(i) == check.group && tileset_hasSize(set, i))
                 printf(FOUND_SIZE, set.files[i].c_str(), set.width[i], set.height[i]);
         accepted = false;
     }
     return accepted;
+}
+
+bool tileset_hasSize(const TILESET &set, int sheet)
+{
+    return set.pixels[sheet] || set.measured[sheet];
 }
 
 size_t tileset_area(const TILESET &set, int sheet)

@@ -85,6 +85,7 @@ struct TILESET
     short *colourmaps[2];                  // every colour's index in each palette
     unsigned char *tiles[SHEET_COUNT];
     SHEETNOTES notes[SHEET_COUNT];         // forView: what the files hold that packing changes
+    bool measured[SHEET_COUNT];            // of a width refused from its header: sized, its pixels never read
 };
 
 // Loads the nine sheets from the current directory, checks their sizes,
@@ -95,6 +96,8 @@ struct TILESET
 // told, instead of refusing the sheet.
 bool tileset_convert(TILESET &set, bool forView = false);
 size_t tileset_area(const TILESET &set, int sheet);
+// True when the sheet's size is known: it loaded, or was measured.
+bool tileset_hasSize(const TILESET &set, int sheet);
 // True when the conversion reads `filename`: one of the nine sheets in
 // either form, by any path or link.  Throws std::bad_alloc when memory
 // runs out.

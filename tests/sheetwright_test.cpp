@@ -416,7 +416,7 @@ TEST_F(Sheetwright, WritesNothingWhenAnImageIsMissingOrWrong)
              fs::remove(t.dir / "dungeon16.bmp");
              fs::create_directory(t.dir / "dungeon16.bmp");
          },
-         "Failed to load dungeon16.bmp\n"},
+         "Unable to open dungeon16.bmp for reading: it is not a regular file.\nFailed to load dungeon16.bmp\n"},
         {"sprite16 claims 2^31-1 square in 60 bytes",
          [](Sheetwright &t) {
              std::string bytes = t.file("sprite16.bmp").substr(0, 60);
@@ -525,20 +525,131 @@ TEST_F(Sheetwright, ReportsAnOutputInADirectoryThatDoesNotExist)
     EXPECT_TRUE(has("sprite.pal.c"));
 }
 
-TEST_F(Sheetwright, ReadsAnImageFedThroughAFifo)
+bool testedSheetwrightReadsPng();
+
+// In a shared directory, a link at an array's name that another user
+// planted is not followed; the other arrays are written, and a file
+// replaced keeps its mode.
+TEST_F(Sheetwright, FollowsLinksOnlyAsTheKernelWould)
 {
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "no owners or modes on Windows";
     writeImages();
-    convert();
-    const std::string expected = file("dungeon16_16.c");
-    const std::string image = file("dungeon16.bmp");
-    fs::remove(dir / "dungeon16.bmp");
-    fs::remove(dir / "dungeon16_16.c");
-    ASSERT_EQ(mkfifo((dir / "dungeon16.bmp").c_str(), 0600), 0);
-    FIFOWRITER writer(dir / "dungeon16.bmp", image);
-    RUN run = convert();
-    writer.finish();
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(file("dungeon16_16.c"), expected);
+    put("victim", "secret");
+    chmod((dir / "victim").c_str(), 0600);
+    const fs::path shared = dir / "shared";
+    makeSharedDirectory(shared);
+    for (const Image &image : images)
+        fs::copy_file(dir / (image.name + ".bmp"), shared / (image.name + ".bmp"));
+    if (!plantForeignLink(dir / "victim", shared / "master.pal.c"))
+        GTEST_SKIP() << "links owned by another user need the test to run as root";
+    RUN run = runIn(shared, SHEETWRIGHT, "", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Unable to open master.pal.c for writing: it is a link owned by another user in a shared directory.\n");
+    EXPECT_EQ(file("victim"), "secret");
+    EXPECT_EQ(modeOf(dir / "victim"), 0600u);
+
+    chmod((shared / "sprite.pal.c").c_str(), 0640);
+    fs::remove(shared / "master.pal.c");
+    fs::create_symlink(dir / "victim", shared / "master.pal.c");
+    EXPECT_EQ(runIn(shared, SHEETWRIGHT, "", true).status, 0) << "the user's own link is followed";
+    EXPECT_EQ(file("victim").rfind("const unsigned short master_Palette[256]", 0), 0u);
+    EXPECT_EQ(modeOf(dir / "victim"), 0600u);
+    EXPECT_EQ(modeOf(shared / "sprite.pal.c"), 0640u);
+}
+
+// An 8-bit RLE8 BMP of 1,080 bytes that claims `width` x `height`
+// pixels: its colour table, then the end of the bitmap.
+static std::string rle8Claim(uint32_t width, uint32_t height)
+{
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    std::string bytes = "BM" + le32(1080) + le32(0) + le32(1078);
+    bytes += le32(40) + le32(width) + le32(height) + std::string("\1\0\x08\0", 4) + le32(1) + le32(2);
+    bytes += le32(2835) + le32(2835) + le32(256) + le32(0) + std::string(1024, '\0');
+    return bytes + std::string("\0\1", 2);
+}
+
+// A 1-bit PNG that claims `width` x `height` pixels, with one stored row.
+static std::string pngClaim(uint32_t width, uint32_t height)
+{
+    PngFile png;
+    png.width = width;
+    png.height = height;
+    png.depth = 1;
+    png.colourType = PngFile::GRAY;
+    png.rows.push_back(std::string(1, '\0'));
+    return png.bytes();
+}
+
+// Only regular files are read: a FIFO or a device could be read for ever
+// or wait for a writer.  A sheet's size is checked from its header before
+// any memory is taken for its pixels: each of these tiny files claims a
+// picture of gigabytes, and is refused at once, within a small memory
+// limit (where no sanitizer or valgrind needs the address space).
+TEST_F(Sheetwright, RefusesSheetsThatAreNotFilesOrClaimTooMuch)
+{
+    const std::string notAFile = "Unable to open dungeon16.bmp for reading: it is not a regular file.\n"
+                                 "Failed to load dungeon16.bmp\n";
+    const struct
+    {
+        const char *what;
+        std::function<void(Sheetwright &)> change;
+        std::string printed;
+        bool png;
+    } cases[] = {
+        {"a FIFO", [](Sheetwright &t) { ASSERT_EQ(mkfifo((t.dir / "dungeon16.bmp").c_str(), 0600), 0); }, notAFile, false},
+        {"a link to /dev/zero", [](Sheetwright &t) { fs::create_symlink("/dev/zero", t.dir / "dungeon16.bmp"); },
+         notAFile, false},
+        {"an RLE8 dungeon of 384 x 5,592,405 in 1,080 bytes",
+         [](Sheetwright &t) { t.put("dungeon16.bmp", rle8Claim(384, 5592405)); },
+         "dungeon16.bmp claims 384 x 5592405 pixels, more than the limit of 134217728; a sheet that large would make "
+         "a C array of 2147483520 bytes.\nFailed to load dungeon16.bmp\n", false},
+        {"an RLE8 alphabet of 65535 x 32767: its size is told, its pixels never read",
+         [](Sheetwright &t) { t.put("alphabet_classic.bmp", rle8Claim(65535, 32767)); },
+         "alphabet_*.bmp incorrect size, must be 80x88\n  alphabet_classic.bmp is 65535x32767\n"
+         "  alphabet_brass.bmp is 80x88\n  alphabet_shadow.bmp is 80x88\n  alphabet_light.bmp is 80x88\n"
+         "  alphabet_heavy.bmp is 80x88\n", false},
+        {"a 1-bit PNG sprite sheet of 46340 x 46340",
+         [](Sheetwright &t) { t.put("sprite16.png", pngClaim(46340, 46340)); },
+         "sprite16.png incorrect size, must be 384x32\n  sprite16.png is 46340x46340\n", true},
+        {"a PNG sprite sheet of 384 x 1,000,000",
+         [](Sheetwright &t) { t.put("sprite16.png", pngClaim(384, 1000000)); },
+         "sprite16.png claims 384 x 1000000 pixels, more than the limit of 134217728; a sheet that large would make "
+         "a C array of 384000000 bytes.\nFailed to load sprite16.png\n", true},
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    const bool limited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const bool limited = false;
+#else
+    const bool limited = !std::getenv("WRIGHTS_WRAPPER");
+#endif
+#else
+    const bool limited = !std::getenv("WRIGHTS_WRAPPER");
+#endif
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (testingWindowsBuild() && c.what[0] == 'a' && c.what[2] != 'R')
+            continue;   // no FIFOs or devices for a Windows program
+        for (const auto &entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        writeImages();
+        if (c.png)
+        {
+            if (!testedSheetwrightReadsPng())
+                continue;
+            fs::remove(dir / "sprite16.bmp");
+        }
+        else if (std::string(c.what).find("alphabet") == std::string::npos)
+            fs::remove(dir / "dungeon16.bmp");
+        c.change(*this);
+        RUN run = runIn(dir, SHEETWRIGHT, "", true, std::string(limited ? "ulimit -v 65536; " : "") + "timeout 20 ");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.printed);
+        expectNothingWritten();
+    }
 }
 
 // This build's sheetwright reads PNG sheets where it has libpng; the
