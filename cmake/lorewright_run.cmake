@@ -23,6 +23,7 @@ file(MAKE_DIRECTORY "${DIRECTORY}")
 # The source is a dependency that may go missing without stopping the
 # build tool: then this step runs, and lorewright tells it.
 wrights_write_depfile("${DIRECTORY}/encyclopedia.d" "${DIRECTORY}/.wrights-done" "${SOURCE}")
+wrights_check_inputs(lorewright_add_encyclopedia "${SOURCE}")
 if(NOT EXISTS "${SOURCE}" OR IS_DIRECTORY "${SOURCE}")
   execute_process(COMMAND "${LOREWRIGHT}" "${SOURCE}" WORKING_DIRECTORY "${DIRECTORY}" RESULT_VARIABLE status
                   ERROR_VARIABLE report)

@@ -60,19 +60,11 @@ foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
   endif()
   list(APPEND read "${IMAGES}/${sheet}.${form}")
 endforeach()
-# Copies that this step once made in <dir> itself, listed there.
-set(copies_list "${DIRECTORY}/.sheetwright-copies")
-if(EXISTS "${copies_list}")
-  file(STRINGS "${copies_list}" earlier_copies)
-  foreach(copy IN LISTS earlier_copies)
-    file(REMOVE "${DIRECTORY}/${copy}")
-  endforeach()
-  file(REMOVE "${copies_list}")
-endif()
 # The sheets read, and their directory, which a sheet added, removed or
 # put in another form changes: a missing one runs the step again, and
 # sheetwright tells it.
 wrights_write_depfile("${DIRECTORY}/tileset.d" "${DIRECTORY}/.wrights-done" "${IMAGES}" ${read})
+wrights_check_inputs(sheetwright_add_tileset ${read})
 foreach(name IN LISTS outputs)
   if(IS_DIRECTORY "${DIRECTORY}/${name}")
     message(FATAL_ERROR "sheetwright: Unable to open ${DIRECTORY}/${name} for writing: it is not a regular file.")

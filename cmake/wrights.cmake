@@ -380,37 +380,80 @@ function(_wrights_drive kind directory variable)
 endfunction()
 
 # What a conversion adds to `target` (in the function that calls this):
-# the sources that follow, the include directory `include` in `scope`
-# (for the build tree, and with INSTALL_DESTINATION for the installed
-# target too), the dependency on the custom target `driver`, and the
-# variables that name `include`: <target>_<what>_DIR and OUTPUT_VARIABLE.
-# A macro, so that the variables reach the function's caller.
-macro(_wrights_attach what include)
+# the sources `attach_sources`, the include directory `attach_include` in
+# `scope` (for the build tree, and with INSTALL_DESTINATION for the
+# installed target too), the dependency on the custom target `driver`,
+# and the variables that name the include directory: <target>_<what>_DIR
+# and OUTPUT_VARIABLE.  A macro, so that the variables reach the
+# function's caller; the paths come in variables, not as its arguments,
+# since a macro's arguments are put into its text, where a "${...}" of a
+# path would be read as a variable.
+macro(_wrights_attach what)
   add_dependencies(${target} ${driver})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
-    set(sources ${ARGN})
+    set(sources ${attach_sources})
     list(TRANSFORM sources PREPEND "$<BUILD_INTERFACE:")
     list(TRANSFORM sources APPEND ">")
     target_sources(${target} INTERFACE ${sources})
   else()
-    target_sources(${target} PRIVATE ${ARGN})
+    target_sources(${target} PRIVATE ${attach_sources})
   endif()
   # MSVC (and clang-cl) read a source without a byte-order mark in the
   # system's code page, where a UTF-8 sequence can swallow a closing
   # quote: the generated sources are UTF-8, and say so to it alone.
   if(MSVC)
-    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS /utf-8)
+    set_property(SOURCE ${attach_sources} APPEND PROPERTY COMPILE_OPTIONS /utf-8)
   endif()
-  target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${include}>")
+  target_include_directories(${target} ${scope} "$<BUILD_INTERFACE:${attach_include}>")
   if(arg_INSTALL_DESTINATION)
     target_include_directories(${target} ${scope} "$<INSTALL_INTERFACE:${arg_INSTALL_DESTINATION}>")
   endif()
-  set(${target}_${what}_DIR "${include}" PARENT_SCOPE)
+  set(${target}_${what}_DIR "${attach_include}" PARENT_SCOPE)
   if(arg_OUTPUT_VARIABLE)
-    set(${arg_OUTPUT_VARIABLE} "${include}" PARENT_SCOPE)
+    set(${arg_OUTPUT_VARIABLE} "${attach_include}" PARENT_SCOPE)
   endif()
 endmacro()
+
+# Every path is data: none is ever read as a generator expression, a list
+# or a variable.  What no build step can carry stops the configuration
+# with the function's words: a list separator, a line break or another
+# control character, a "#" or "|" (which the build files or these
+# functions take apart), "$<" or ">" (generator expressions), "$(" (a
+# variable to make, and a broken build.ninja), and elsewhere than on
+# Windows a backslash, which would be taken for a separator.  Any other
+# "$" is carried.
+function(_wrights_check_path function path)
+  string(ASCII 1 first_control)
+  string(ASCII 31 last_control)
+  string(ASCII 127 delete)
+  string(REPLACE ";" "" unsplit "${path}")
+  set(held "")
+  if(NOT unsplit STREQUAL path)
+    set(held "\";\"")
+  elseif(path MATCHES "[\n\r]")
+    set(held "a line break")
+  elseif(path MATCHES "[${first_control}-${last_control}${delete}]")
+    set(held "a control character")
+  else()
+    foreach(text "#" "|" "$<" "$(" ">")
+      string(FIND "${path}" "${text}" at)
+      if(at GREATER -1)
+        set(held "\"${text}\"")
+        break()
+      endif()
+    endforeach()
+    string(FIND "${path}" "\\" at)
+    if(NOT held AND at GREATER -1 AND NOT CMAKE_HOST_WIN32)
+      set(held "\"\\\"")
+    endif()
+  endif()
+  if(held)
+    string(REPLACE "\n" "\\n" shown "${path}")
+    message(FATAL_ERROR "${function}: the path ${shown} holds ${held}, which CMake cannot pass to a build step; "
+                        "rename it.")
+  endif()
+endfunction()
 
 function(lorewright_add_encyclopedia target source)
   set(function lorewright_add_encyclopedia)
@@ -422,7 +465,9 @@ function(lorewright_add_encyclopedia target source)
   if(DEFINED arg_NAMESPACE)
     _wrights_check_namespace(${function} "${arg_NAMESPACE}")
   endif()
+  _wrights_check_path(${function} "${source}")   # as given, and as made whole
   get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  _wrights_check_path(${function} "${source}")
   set(call "${function}(${target} ${source}) in ${CMAKE_CURRENT_LIST_FILE}")
   # An encyclopedia that a step of the build makes is a dependency of the
   # conversion; one that is there is found through the depfile, so that
@@ -431,6 +476,8 @@ function(lorewright_add_encyclopedia target source)
   _wrights_input_state("${source}" "${directories}" state)
   if(NOT state AND IS_DIRECTORY "${source}")
     message(FATAL_ERROR "${function}: the encyclopedia ${source} does not exist")
+  elseif(state STREQUAL "EXISTS")
+    wrights_check_inputs(${function} "${source}")
   endif()
   _wrights_recheck_input(${function} "${source}" "${state}" "${call}" "the encyclopedia ${source} does not exist")
   set(source_depends "${source}")
@@ -440,7 +487,12 @@ function(lorewright_add_encyclopedia target source)
   if(NOT arg_OUTPUT_DIRECTORY)
     _wrights_default_directory(lorewright "${source}" ON arg_OUTPUT_DIRECTORY)
   endif()
+  _wrights_check_path(${function} "${arg_OUTPUT_DIRECTORY}")
   get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  _wrights_check_path(${function} "${dir}")
+  if(arg_INSTALL_DESTINATION)
+    _wrights_check_path(${function} "${arg_INSTALL_DESTINATION}")
+  endif()
   _wrights_check_holds_no_input(${function} "${dir}" "${source}")
   set(strict OFF)
   if(arg_STRICT)
@@ -479,7 +531,9 @@ function(lorewright_add_encyclopedia target source)
     _wrights_drive(encyclopedia "${dir}" driver "${files}/encyclopedia.h" "${files}/encyclopedia.cpp")
   endif()
   _wrights_hold(${target} encyclopedia "${arg_NAMESPACE}" "${dir}" "${call}")
-  _wrights_attach(ENCYCLOPEDIA "${out}" "${files}/encyclopedia.cpp")
+  set(attach_include "${out}")
+  set(attach_sources "${files}/encyclopedia.cpp")
+  _wrights_attach(ENCYCLOPEDIA)
   if(arg_INSTALL_DESTINATION)
     set(destination "${arg_INSTALL_DESTINATION}")
     if(arg_NAMESPACE)
@@ -508,6 +562,9 @@ function(_wrights_find_sheet function images sheet listed directories call varia
   else()
     foreach(form png bmp)   # NAME.bmp, where both are, is the one read
       _wrights_input_state("${images}/${sheet}.${form}" "${directories}" state)
+      if(state STREQUAL "EXISTS")
+        wrights_check_inputs(${function} "${images}/${sheet}.${form}")
+      endif()
       if(state)
         set(found "${images}/${sheet}.${form}")
         _wrights_recheck_input(${function} "${found}" "${state}" "${call}" "")
@@ -562,7 +619,9 @@ function(sheetwright_add_tileset target images)
       "${function}: the tile arrays are C sources, but this project has not enabled C. "
       "Declare it with C among its languages, for example project(game C CXX).")
   endif()
+  _wrights_check_path(${function} "${images}")   # as given, and as made whole
   get_filename_component(images "${images}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  _wrights_check_path(${function} "${images}")
   set(call "${function}(${target} ${images}) in ${CMAKE_CURRENT_LIST_FILE}")
   get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
   include("${scripts}/sheetwright_files.cmake")
@@ -570,7 +629,9 @@ function(sheetwright_add_tileset target images)
   # where that step comes later), which the conversion then waits for.
   set(absolute_listed "")
   foreach(file IN LISTS arg_SHEETS)
+    _wrights_check_path(${function} "${file}")
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${images}")
+    _wrights_check_path(${function} "${file}")
     list(APPEND absolute_listed "${file}")
   endforeach()
   _wrights_directories("${CMAKE_SOURCE_DIR}" directories)
@@ -595,7 +656,13 @@ function(sheetwright_add_tileset target images)
   if(NOT arg_OUTPUT_DIRECTORY)
     _wrights_default_directory(sheetwright "${images}" OFF arg_OUTPUT_DIRECTORY)
   endif()
+  foreach(path "${arg_OUTPUT_DIRECTORY}" "${arg_HEADER}" "${arg_INSTALL_DESTINATION}")
+    _wrights_check_path(${function} "${path}")
+  endforeach()
   get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  foreach(path "${dir}")
+    _wrights_check_path(${function} "${path}")
+  endforeach()
   # The step writes beside no sheet: in the images directory it would
   # write over the art, and in another set's it would mix with it.
   file(REAL_PATH "${dir}" real_dir)
@@ -674,7 +741,9 @@ function(sheetwright_add_tileset target images)
     _wrights_drive(tileset "${dir}" driver ${arrays} "${out}/${header}" ${renamers} ${preview})
   endif()
   _wrights_hold(${target} tileset "${arg_NAMESPACE}" "${dir}" "${call}")
-  _wrights_attach(TILESET "${out}" ${compiled} "${out}/${header}")
+  set(attach_include "${out}")
+  set(attach_sources ${compiled} "${out}/${header}")
+  _wrights_attach(TILESET)
   if(arg_INSTALL_DESTINATION)
     get_filename_component(header_directory "${arg_INSTALL_DESTINATION}/${header}" DIRECTORY)
     install(FILES "${out}/${header}" DESTINATION "${header_directory}")

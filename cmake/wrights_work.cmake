@@ -1,6 +1,76 @@
 # What the two build steps share: a directory of its own for each run,
 # whole outputs moved into place, and the inputs watched while they are
-# converted.
+# converted.  An output directory may be shared with other users (a
+# sticky directory such as /tmp), and a source tree may come from a
+# stranger: nothing found there is trusted that this user did not make.
+
+# What stands at each path, in `variable`, a list in the paths' order:
+# "file" for a regular file of this user's, "foreign" for one of another
+# user's, "directory" for a directory of this user's, "link" for a link
+# (not followed), "other" for anything else (another user's directory, a
+# FIFO, a device) and "missing".  With `FOLLOW`, links are followed.  The
+# paths are handed to the shell as arguments, never as its text.
+function(wrights_kinds variable)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "FOLLOW" "" "")
+  set(kinds "")
+  if(NOT arg_UNPARSED_ARGUMENTS)
+    set(${variable} "" PARENT_SCOPE)
+    return()
+  endif()
+  if(CMAKE_HOST_WIN32)
+    # No owners to tell, and no FIFOs or devices that a build names.
+    foreach(path IN LISTS arg_UNPARSED_ARGUMENTS)
+      if(IS_SYMLINK "${path}" AND NOT arg_FOLLOW)
+        list(APPEND kinds link)
+      elseif(IS_DIRECTORY "${path}")
+        list(APPEND kinds directory)
+      elseif(EXISTS "${path}")
+        list(APPEND kinds file)
+      else()
+        list(APPEND kinds missing)
+      endif()
+    endforeach()
+  else()
+    set(follow 0)
+    if(arg_FOLLOW)
+      set(follow 1)
+    endif()
+    execute_process(
+      COMMAND sh -c [[
+follow=$1; shift
+for p do
+  if [ "$follow" = 0 ] && [ -h "$p" ]; then echo link
+  elif [ -f "$p" ] && [ -O "$p" ]; then echo file
+  elif [ -f "$p" ]; then echo foreign
+  elif [ -d "$p" ] && [ -O "$p" ]; then echo directory
+  elif [ -e "$p" ] || [ -h "$p" ]; then echo other
+  else echo missing
+  fi
+done]] sh ${follow} ${arg_UNPARSED_ARGUMENTS}
+      OUTPUT_VARIABLE kinds
+      RESULT_VARIABLE status)
+    string(REGEX REPLACE "\n$" "" kinds "${kinds}")
+    string(REPLACE "\n" ";" kinds "${kinds}")
+    list(LENGTH kinds got)
+    list(LENGTH arg_UNPARSED_ARGUMENTS asked)
+    if(NOT status EQUAL 0 OR NOT got EQUAL asked)
+      message(FATAL_ERROR "wrights: the shell could not tell what stands at ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+  endif()
+  set(${variable} "${kinds}" PARENT_SCOPE)
+endfunction()
+
+# Stops the run, in `function`'s words, at the first input that is there
+# and is not a regular file (after links): a FIFO or a device would be
+# read for ever, or wait for a writer.
+function(wrights_check_inputs function)
+  wrights_kinds(kinds FOLLOW ${ARGN})
+  foreach(path kind IN ZIP_LISTS ARGN kinds)
+    if(NOT kind MATCHES "^(file|foreign|missing)$")
+      message(FATAL_ERROR "${function}: Unable to open ${path} for reading: it is not a regular file.")
+    endif()
+  endforeach()
+endfunction()
 
 # A new directory inside `directory` for one run, in `variable`: the
 # copies of the inputs go there, the program runs there, so that two
@@ -9,23 +79,54 @@
 # ends; one that was killed left its directory unlocked, and the next run
 # removes it.  The directory is locked before it takes the name that runs
 # look for.
+#
+# Only what a run of this user's left is collected: a directory of its own
+# (not a link) whose lock is a regular file of its own; anything else of
+# that name is left alone, and never stops the build.  The new name is
+# one that nothing stands at, and the directory is checked to be this
+# run's own once it is made.
 function(wrights_work_directory directory variable)
-  file(GLOB earlier LIST_DIRECTORIES true "${directory}/.work-*")
+  file(GLOB earlier LIST_DIRECTORIES true "${directory}/.work-*" "${directory}/.new-work-*")
+  set(locks "${earlier}")
+  list(TRANSFORM locks APPEND "/cmake.lock")
+  wrights_kinds(kinds ${earlier} ${locks})
+  list(LENGTH earlier count)
+  set(index 0)
   foreach(old IN LISTS earlier)
+    math(EXPR lock_index "${index} + ${count}")
+    list(GET kinds ${index} kind)
+    list(GET kinds ${lock_index} lock_kind)
+    math(EXPR index "${index} + 1")
+    if(NOT kind STREQUAL "directory" OR NOT lock_kind STREQUAL "file")
+      continue()
+    endif()
     file(LOCK "${old}" DIRECTORY GUARD FUNCTION TIMEOUT 0 RESULT_VARIABLE busy)
     if(busy EQUAL 0)
       file(LOCK "${old}" DIRECTORY RELEASE)
       file(REMOVE_RECURSE "${old}")
     endif()
   endforeach()
-  string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
-  set(work "${directory}/.work-${name}")
-  file(LOCK "${directory}/.new-work-${name}" DIRECTORY GUARD PROCESS)
+  foreach(attempt RANGE 10)
+    string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
+    set(new "${directory}/.new-work-${name}")
+    set(work "${directory}/.work-${name}")
+    if(NOT EXISTS "${new}" AND NOT IS_SYMLINK "${new}" AND NOT EXISTS "${work}" AND NOT IS_SYMLINK "${work}")
+      break()
+    endif()
+  endforeach()
+  file(LOCK "${new}" DIRECTORY GUARD PROCESS)
+  wrights_kinds(kinds "${new}" "${new}/cmake.lock")
+  if(NOT kinds STREQUAL "directory;file")
+    message(FATAL_ERROR "wrights: ${new}, the directory this run made for its work, was replaced by another user's; "
+                        "choose an OUTPUT_DIRECTORY that only you can write to.")
+  endif()
   # A system that renames no directory with an open file in it (Windows)
-  # works in it where it is.
-  file(RENAME "${directory}/.new-work-${name}" "${work}" RESULT renamed)
+  # works in it where it is.  What came to stand at the name since it was
+  # looked at is replaced only where it is a link or an empty directory of
+  # this user's; its target is never touched.
+  file(RENAME "${new}" "${work}" RESULT renamed)
   if(NOT renamed EQUAL 0)
-    set(work "${directory}/.new-work-${name}")
+    set(work "${new}")
   endif()
   set(${variable} "${work}" PARENT_SCOPE)
 endfunction()
@@ -84,25 +185,59 @@ function(wrights_put_in_place work directory)
   endforeach()
 endfunction()
 
+# The names of the list `list`, in `variable`, once it is known to be the
+# step's own: a regular file of this user's (not a link), holding only
+# names of files inside its directory (a name with "\\", a "." or ".."
+# part, a leading "/" or a control character is none of the step's).
+# Otherwise the run stops, in `function`'s words.
+function(wrights_read_list function list variable)
+  wrights_kinds(kind "${list}")
+  if(kind STREQUAL "missing")
+    set(${variable} "" PARENT_SCOPE)
+    return()
+  elseif(NOT kind STREQUAL "file")
+    message(FATAL_ERROR "${function}: ${list} is not this step's list of its files (it is a link, another "
+                        "user's, or not a regular file); remove it, or choose another OUTPUT_DIRECTORY.")
+  endif()
+  file(STRINGS "${list}" names)
+  string(ASCII 1 first_control)
+  string(ASCII 31 last_control)
+  foreach(name IN LISTS names)
+    string(FIND "${name}" "\\" backslash)
+    if(backslash GREATER -1 OR name MATCHES "[${first_control}-${last_control}]" OR name MATCHES "(^|/)\\.\\.?(/|$)"
+       OR name MATCHES "^/|//|/$" OR name STREQUAL "")
+      message(FATAL_ERROR "${function}: ${list} names ${name}, which is no file of this step's; remove the list, "
+                          "or choose another OUTPUT_DIRECTORY.")
+    endif()
+  endforeach()
+  set(${variable} "${names}" PARENT_SCOPE)
+endfunction()
+
 # A step writes over no file it did not write: the files it wrote in its
 # output directory are listed there, in .wrights-outputs.  Stops the run
 # (or the configuration), in `function`'s words, at the first of the
 # named files that exists and is not on the list.  A directory that holds
 # the step's depfile and no list was written by an earlier version of the
-# step, whose files are all its own.
+# step, whose files are all its own, where that depfile is a regular file
+# of this user's; a depfile that is a link or another user's stops it.
 function(wrights_check_written function directory depfile)
   set(list "${directory}/.wrights-outputs")
+  wrights_kinds(depfile_kind "${directory}/${depfile}")
+  if(NOT depfile_kind MATCHES "^(file|missing)$")
+    message(FATAL_ERROR "${function}: ${directory}/${depfile} is not this step's (it is a link, another user's, "
+                        "or not a regular file); remove it, or choose another OUTPUT_DIRECTORY.")
+  endif()
   set(written "")
   foreach(name IN LISTS ARGN)
-    if(NOT EXISTS "${directory}/${name}" OR name IN_LIST written)
+    if((NOT EXISTS "${directory}/${name}" AND NOT IS_SYMLINK "${directory}/${name}") OR name IN_LIST written)
       continue()
     endif()
     # Read once a name is there, and again for each that it lacks: the run
     # of another tree that shares the directory may have begun (its
     # depfile) or listed its files in the meantime.
-    if(EXISTS "${list}")
-      file(STRINGS "${list}" written)
-    elseif(EXISTS "${directory}/${depfile}")
+    if(EXISTS "${list}" OR IS_SYMLINK "${list}")
+      wrights_read_list(${function} "${list}" written)
+    elseif(depfile_kind STREQUAL "file")
       return()
     endif()
     if(NOT name IN_LIST written)
@@ -125,11 +260,7 @@ endfunction()
 # beside those listed already, so that a run killed in between leaves
 # none of its files unlisted.
 function(wrights_list_written directory)
-  set(list "${directory}/.wrights-outputs")
-  set(written "")
-  if(EXISTS "${list}")
-    file(STRINGS "${list}" written)
-  endif()
+  wrights_read_list(wrights "${directory}/.wrights-outputs" written)
   list(APPEND written ${ARGN})
   list(REMOVE_DUPLICATES written)
   _wrights_write_list("${directory}" ${written})
@@ -141,16 +272,22 @@ endfunction()
 # for the build tool, marks the run done with the time of `reference`, one
 # of them: a Makefile build touches every other output older than the
 # first, and so would build again what includes an unchanged one.
+#
+# Only a regular file of this user's, not a link, is removed.
 function(wrights_settle_written directory reference)
-  set(list "${directory}/.wrights-outputs")
-  if(EXISTS "${list}")
-    file(STRINGS "${list}" written)
-    foreach(name IN LISTS written)
-      if(NOT name IN_LIST ARGN)
-        file(REMOVE "${directory}/${name}")
-      endif()
-    endforeach()
-  endif()
+  wrights_read_list(wrights "${directory}/.wrights-outputs" written)
+  set(dropped "")
+  foreach(name IN LISTS written)
+    if(NOT name IN_LIST ARGN)
+      list(APPEND dropped "${directory}/${name}")
+    endif()
+  endforeach()
+  wrights_kinds(kinds ${dropped})
+  foreach(path kind IN ZIP_LISTS dropped kinds)
+    if(kind STREQUAL "file")
+      file(REMOVE "${path}")
+    endif()
+  endforeach()
   _wrights_write_list("${directory}" ${ARGN})
   # A copy keeps its original's time.
   string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
