@@ -213,6 +213,22 @@ function(wrights_read_list function list variable)
   set(${variable} "${names}" PARENT_SCOPE)
 endfunction()
 
+# True in `variable` where `depfile` is a regular file of this user's;
+# false where there is none.  One that is a link, another user's or not a
+# regular file stops the run, in `function`'s words.
+function(_wrights_trusted_depfile function depfile variable)
+  wrights_kinds(kind "${depfile}")
+  if(NOT kind MATCHES "^(file|missing)$")
+    message(FATAL_ERROR "${function}: ${depfile} is not this step's (it is a link, another user's, or not a "
+                        "regular file); remove it, or choose another OUTPUT_DIRECTORY.")
+  endif()
+  if(kind STREQUAL "file")
+    set(${variable} ON PARENT_SCOPE)
+  else()
+    set(${variable} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
 # A step writes over no file it did not write: the files it wrote in its
 # output directory are listed there, in .wrights-outputs.  Stops the run
 # (or the configuration), in `function`'s words, at the first of the
@@ -222,11 +238,7 @@ endfunction()
 # of this user's; a depfile that is a link or another user's stops it.
 function(wrights_check_written function directory depfile)
   set(list "${directory}/.wrights-outputs")
-  wrights_kinds(depfile_kind "${directory}/${depfile}")
-  if(NOT depfile_kind MATCHES "^(file|missing)$")
-    message(FATAL_ERROR "${function}: ${directory}/${depfile} is not this step's (it is a link, another user's, "
-                        "or not a regular file); remove it, or choose another OUTPUT_DIRECTORY.")
-  endif()
+  _wrights_trusted_depfile(${function} "${directory}/${depfile}" ignored)
   set(written "")
   foreach(name IN LISTS ARGN)
     if((NOT EXISTS "${directory}/${name}" AND NOT IS_SYMLINK "${directory}/${name}") OR name IN_LIST written)
@@ -237,8 +249,11 @@ function(wrights_check_written function directory depfile)
     # depfile) or listed its files in the meantime.
     if(EXISTS "${list}" OR IS_SYMLINK "${list}")
       wrights_read_list(${function} "${list}" written)
-    elseif(depfile_kind STREQUAL "file")
-      return()
+    else()
+      _wrights_trusted_depfile(${function} "${directory}/${depfile}" earlier)
+      if(earlier)
+        return()
+      endif()
     endif()
     if(NOT name IN_LIST written)
       message(FATAL_ERROR "${function}: ${directory}/${name} exists and was not written by this step; "
