@@ -784,6 +784,23 @@ static bool isControl(char byte)
 // the first ":") or in the key's part after "::" (`keyrest` bytes), or 0.
 static size_t controlColumn(std::string_view text, size_t pair, size_t keyrest)
 {
+    // Most title lines are ASCII text: a pass 16 bytes at a time tells
+    // there is nothing to look for (it stops at any byte from 0x7F too).
+    const size_t end = std::min(pair + 2 + keyrest, text.size());
+    size_t at = 0;
+    unsigned outside = 0;
+#ifdef LOREWRIGHT_SSE2
+    const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F);
+    for (; at + 16 <= end; at += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
+        outside |= unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, space), _mm_cmpeq_epi8(bytes, del))));
+    }
+#endif
+    for (; at < end; at++)
+        outside |= static_cast<unsigned char>(static_cast<unsigned char>(text[at]) - 0x20) >= 0x5F;
+    if (!outside)
+        return 0;
     const size_t bookend = text.find(':');
     for (size_t at = 0; at < bookend; at++)
         if (isControl(text[at]))
@@ -1142,6 +1159,31 @@ static void checkTitle(const INPUT &in, const BOOK &book, const TITLE &title)
     }
 }
 
+static void reportControl(const INPUT &in, const TEXT &line, const TITLE &title)
+{
+    if (glb_sourcename)
+        report(in.number, KEY_CONTROL, printable(title.key).c_str(),
+               unsigned(static_cast<unsigned char>(line.text[title.control - 1])), title.control);
+    else
+        reportMalformed(in, std::string(line.text, line.length).c_str());
+}
+
+// A new entry of the title line's book, its checks made.
+static ENTRY *makeEntry(const INPUT &in, const TITLE &title)
+{
+    // The name stays where it is in the input; one in an expanded line
+    // is copied, as the next line with tabs takes its place.
+    const TEXT name = title.name.text >= glb_store.input && title.name.text <= glb_store.input + glb_store.inputsize
+                          ? title.name
+                          : TEXT{store_copy(title.name.text, title.name.length), title.name.length};
+    ENTRY *entry = store_new<ENTRY>(store_copy(title.key.data(), title.key.size()), name, in.next);
+    BOOK *book = BOOK::getBook(title.book.c_str());
+    if (glb_sourcename)
+        checkTitle(in, *book, title);
+    book->appendEntry(entry);
+    return entry;
+}
+
 static void parseEncyclopedia(INPUT &in)
 {
     TITLE title;
@@ -1157,30 +1199,15 @@ static void parseEncyclopedia(INPUT &in)
                 reportIndent(in, line);
             continue;
         }
-        // Its bytes never reach the generated code: the entry is not made,
-        // and its body goes with it.
+        // A key with a control byte never reaches the generated code: its
+        // entry is not made, and its body is passed over.
+        ENTRY refused(nullptr, TEXT{"", 0}, in.next);
+        ENTRY *entry = &refused;
         if (title.control)
-        {
-            if (glb_sourcename)
-                report(in.number, KEY_CONTROL, printable(title.key).c_str(),
-                       unsigned(static_cast<unsigned char>(line.text[title.control - 1])), title.control);
-            else
-                reportMalformed(in, std::string(line.text, line.length).c_str());
-            ENTRY refused(nullptr, TEXT{"", 0}, in.next);
-            parseBody(in, refused);
-            continue;
-        }
-        // The name stays where it is in the input; one in an expanded line
-        // is copied, as the next line with tabs takes its place.
-        const TEXT name = title.name.text >= glb_store.input && title.name.text <= glb_store.input + glb_store.inputsize
-                              ? title.name
-                              : TEXT{store_copy(title.name.text, title.name.length), title.name.length};
-        ENTRY *entry = store_new<ENTRY>(store_copy(title.key.data(), title.key.size()), name, in.next);
-        BOOK *book = BOOK::getBook(title.book.c_str());
-        if (glb_sourcename)
-            checkTitle(in, *book, title);
-        book->appendEntry(entry);
-        parseBody(in, *entry);
+            reportControl(in, line, title);
+        else
+            entry = makeEntry(in, title);
+        parseBody(in, *entry);   // one call, which the compiler inlines
     }
 }
 
