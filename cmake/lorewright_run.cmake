@@ -81,6 +81,8 @@ set(kinds
     "line with a CR that ends no line|lines with a CR that ends no line|: a CR at column [0-9]+ that ends no line|"
     "line not UTF-8|lines not UTF-8|: not UTF-8 at column |"
     "line with a byte-order mark inside|lines with a byte-order mark inside|: a byte-order mark at column |"
+    "key with a control character|keys with a control character| holds a control character .0x[0-9A-F][0-9A-F]. at column [0-9]+$|"
+    "line with a bidirectional control|lines with a bidirectional control|: a bidirectional control character .U.[0-9A-F]+. at column |"
     "key cut at a hyphen|keys cut at a hyphen| stops at a '-' of its own. a key ends|"
     "display name left empty|display names left empty| before a display name. the name |"
     "body line indented wrong|body lines indented wrong|. a body line begins with four spaces or a tab$|")
