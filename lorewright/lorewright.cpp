@@ -438,7 +438,16 @@ struct OUTPUT
     char       *buffer = nullptr;
     size_t      used = 0;
     size_t      piece = NO_LITERAL;   // where in the buffer the open string literal's last piece begins
+    uint64_t    put = 0;              // bytes put out of the buffer so far
+    uint64_t    cuts = 0;             // the "" between pieces of literals, each 2 bytes
+    uint64_t    escapes = 0;          // the backslashes of escapes, each a byte more than its text
 };
+
+// How many bytes have been written to `out`, the buffer's included.
+static uint64_t output_position(const OUTPUT &out)
+{
+    return out.put + out.used;
+}
 
 // A quarter block: writes this large cost no more than larger ones, and
 // the two buffers weigh little beside the input.  It holds an open
@@ -452,6 +461,7 @@ static REPLACE_OPENED output_open(OUTPUT &out, const char *name)
 {
     out.used = 0;
     out.piece = NO_LITERAL;
+    out.put = out.cuts = out.escapes = 0;
     out.buffer = new char[OUTPUT_BUFFER];   // the buffer is ours
     const REPLACE_OPENED opened = replace_open(out.file, name);
     if (opened == REPLACE_NO_MEMORY)
@@ -464,6 +474,7 @@ static REPLACE_OPENED output_open(OUTPUT &out, const char *name)
 // Every byte of an output goes through here.
 static void output_put(OUTPUT &out, const char *text, size_t length)
 {
+    out.put += length;
     replace_write(out.file, text, length);
 }
 
@@ -493,6 +504,7 @@ static void output_cutLiteral(OUTPUT &out)
         const size_t end = out.piece + pieceEnd(out.buffer + out.piece);
         output_put(out, out.buffer, end);
         output_put(out, "\"\"", 2);
+        out.cuts++;
         memmove(out.buffer, out.buffer + end, out.used - end);
         out.used -= end;
         out.piece = 0;
@@ -656,9 +668,10 @@ struct ENTRY
     TEXT        name;
     size_t      body;      // where its first body line begins in the input
     size_t      bodyend;   // where the line after its body begins (READING_OVER: the body runs to the end)
+    size_t      line;      // the number of its title line
 
-    ENTRY(const char *entrykey, const TEXT &entryname, size_t start)
-        : next(nullptr), key(entrykey), name(entryname), body(start), bodyend(start)
+    ENTRY(const char *entrykey, const TEXT &entryname, size_t start, size_t number)
+        : next(nullptr), key(entrykey), name(entryname), body(start), bodyend(start), line(number)
     {
     }
     void save(OUTPUT &source, OUTPUT &header) const;
@@ -1176,7 +1189,7 @@ static ENTRY *makeEntry(const INPUT &in, const TITLE &title)
     const TEXT name = title.name.text >= glb_store.input && title.name.text <= glb_store.input + glb_store.inputsize
                           ? title.name
                           : TEXT{store_copy(title.name.text, title.name.length), title.name.length};
-    ENTRY *entry = store_new<ENTRY>(store_copy(title.key.data(), title.key.size()), name, in.next);
+    ENTRY *entry = store_new<ENTRY>(store_copy(title.key.data(), title.key.size()), name, in.next, in.number);
     BOOK *book = BOOK::getBook(title.book.c_str());
     if (glb_sourcename)
         checkTitle(in, *book, title);
@@ -1201,7 +1214,7 @@ static void parseEncyclopedia(INPUT &in)
         }
         // A key with a control byte never reaches the generated code: its
         // entry is not made, and its body is passed over.
-        ENTRY refused(nullptr, TEXT{"", 0}, in.next);
+        ENTRY refused(nullptr, TEXT{"", 0}, in.next, in.number);
         ENTRY *entry = &refused;
         if (title.control)
             reportControl(in, line, title);
@@ -1306,10 +1319,10 @@ static bool endsTrigraph(const char *text, size_t length, size_t at)
 // a string literal needs it.
 static void writeQuotedSpecial(OUTPUT &out, const char *text, size_t length, size_t at)
 {
-    if (text[at] == '?')
-        output_text(out, endsTrigraph(text, length, at) ? "\\?" : "?");
-    else
-        output_text(out, QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, text[at]) - QUOTED_SPECIALS]);
+    const char *escaped = text[at] == '?' ? endsTrigraph(text, length, at) ? "\\?" : "?"
+                                          : QUOTED_ESCAPES[strchr(QUOTED_SPECIALS, text[at]) - QUOTED_SPECIALS];
+    out.escapes += escaped[0] == '\\';
+    output_text(out, escaped);
 }
 
 // The inside of one string literal: the `length` bytes of `text`, escaped.
@@ -1353,6 +1366,10 @@ struct LINES
     size_t blanks;    // blank lines not written yet: there may be no line after them
     bool open;        // a paragraph is open
     char last;        // the last byte of the open paragraph
+    // Where the open paragraph began: in the input, and in the output
+    // (with the cuts and escapes written so far), to tell its length.
+    size_t paragraph;
+    uint64_t opened, cuts, escapes;
 };
 
 static void lines_begin(LINES &lines)
@@ -1365,6 +1382,9 @@ static void lines_begin(LINES &lines)
     else
         output_write(lines.out, "    \"", 5);
     output_openLiteral(lines.out);
+    lines.opened = output_position(lines.out);
+    lines.cuts = lines.out.cuts;
+    lines.escapes = lines.out.escapes;
     lines.written++;
 }
 
@@ -1379,11 +1399,25 @@ static void lines_separate(LINES &lines)
         output_write(lines.out, " ", 1);
 }
 
+static const char LONG_PARAGRAPH[] = "a paragraph of %llu bytes; some compilers refuse string literals over 65,536 bytes";
+static const uint64_t LONGEST_LITERAL = 65536;
+
+static void tellLongParagraph(const LINES &lines, uint64_t length);
+
+// The paragraph's literal ended; one longer than some compilers take is
+// told, where problems are told by line (--source).
 static void lines_close(LINES &lines)
 {
-    if (lines.open)
-        output_closeLiteral(lines.out);
+    if (!lines.open)
+        return;
+    output_closeLiteral(lines.out);
     lines.open = false;
+    // Its text's own bytes: what was written, less the closing quote, the
+    // cuts between pieces and the backslashes of escapes.
+    const OUTPUT &out = lines.out;
+    const uint64_t length = output_position(out) - 1 - lines.opened - 2 * (out.cuts - lines.cuts) - (out.escapes - lines.escapes);
+    if (length > LONGEST_LITERAL)
+        tellLongParagraph(lines, length);
 }
 
 // The bytes that stop the copy of a body line: those a string literal
@@ -1546,7 +1580,10 @@ static void lines_addBodyLine(LINES &lines, INPUT &in)
         return;
     }
     if (!lines.open)
+    {
         lines_begin(lines);
+        lines.paragraph = start;
+    }
     else
         lines_separate(lines);
     OUTPUT &out = lines.out;
@@ -1577,6 +1614,49 @@ static void lines_addBodyLine(LINES &lines, INPUT &in)
     in.next = nextLine(at);
 }
 
+// The entry being written, whose lines a report names.
+static const ENTRY *glb_saved = nullptr;
+
+static void tellLongParagraph(const LINES &lines, uint64_t length)
+{
+    if (!glb_sourcename)
+        return;
+    const char *const body = glb_store.input + glb_saved->body;
+    size_t line = glb_saved->line + 1;
+    for (const char *feed = body; (feed = static_cast<const char *>(memchr(feed, '\n', size_t(glb_store.input + lines.paragraph - feed))));
+         feed++)
+        line++;
+    report(line, LONG_PARAGRAPH, static_cast<unsigned long long>(length));
+}
+
+// With --source, a compiler's error about an entry names its title line:
+// a directive before the entry, and one before its key, which the game
+// defines and may lack.  Nothing runs from the tables, so a debugger or a
+// coverage tool is not thrown off; without --source no directive is
+// written.
+static void writeLineDirective(OUTPUT &out, size_t line)
+{
+    if (!glb_sourcename)
+        return;
+    output_pieces(out, "#line ", line, " \"");
+    for (const char *at = glb_sourcename; *at; at++)
+    {
+        const char byte = *at;
+        const char *escape = byte == '"' ? "\\\"" : byte == '\\' ? "\\\\" : byte == '\n' ? "\\n" : byte == '\r' ? "\\r" : byte == '?' ? "\\?" : nullptr;
+        if (escape)
+            output_text(out, escape);
+        else
+            output_write(out, at, 1);
+    }
+    output_text(out, "\"\n");
+}
+
+static void writeKey(OUTPUT &out, const ENTRY &entry)
+{
+    writeLineDirective(out, entry.line);
+    output_pieces(out, "    ", entry.key, ",\n");
+}
+
 // Returns how many lines were written.
 static size_t lines_finish(LINES &lines)
 {
@@ -1584,7 +1664,8 @@ static size_t lines_finish(LINES &lines)
     if (lines.written == 0 && lines.blanks > 0)
         output_text(lines.out, "    \"\"");   // a sole blank line stays
     const size_t count = lines.written == 0 && lines.blanks > 0 ? 1 : lines.written;
-    output_text(lines.out, count ? "\n" : "    0\n");   // never an empty array
+    // Never an empty array, and never a null pointer: lines[0] is a text.
+    output_text(lines.out, count ? "\n" : "    \"\"\n");
     return count;
 }
 
@@ -1593,8 +1674,10 @@ static size_t lines_finish(LINES &lines)
 // fifth byte on.
 void ENTRY::save(OUTPUT &source, OUTPUT &) const
 {
+    writeLineDirective(source, line);
     output_pieces(source, "const char *glb_encyclopedia_entry_", key, "_lines[] =\n{\n");
-    LINES lines = {source, 0, 0, false, 0};
+    LINES lines = {source, 0, 0, false, 0, 0, 0, 0, 0};
+    glb_saved = this;
     INPUT in = {body, 0};
     while (input_waiting(in) && in.next < bodyend)
     {
@@ -1610,7 +1693,9 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
     const size_t count = lines_finish(lines);
     output_text(source, "};\n\n");
 
-    output_pieces(source, "const encyclopedia_entry glb_encyclopedia_entry_", key, " =\n{\n    ", key, ",\n    ");
+    output_pieces(source, "const encyclopedia_entry glb_encyclopedia_entry_", key, " =\n{\n");
+    writeKey(source, *this);
+    output_text(source, "    ");
     writeQuotedString(source, name.text, name.length);
     output_pieces(source, ",\n    ", count, ",\n    glb_encyclopedia_entry_", key, "_lines\n};\n\n");
 }
@@ -1624,6 +1709,7 @@ void BOOK::save(OUTPUT &source, OUTPUT &header) const
         count++;
     }
 
+    writeLineDirective(source, entries->line);   // where the book is named first
     output_pieces(source, "const encyclopedia_entry *glb_encyclopedia_book_", name, "_entrylist[] =\n{\n");
     for (ENTRY *entry = entries; entry; entry = entry->next)
         output_pieces(source, "    &glb_encyclopedia_entry_", entry->key, entry->next ? ",\n" : "\n");
@@ -1681,10 +1767,204 @@ static void writeTables(OUTPUT &source, OUTPUT &header)
                   count, glb_namespace ? ";\n" : "\n",
                   "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n");
 
+    writeLineDirective(source, glb_booklist->entries->line);
     output_text(source, "const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS] =\n{\n");
     for (BOOK *book = glb_booklist; book; book = book->next)
         output_pieces(source, "    &glb_encyclopedia_book_", book->name, book->next ? ",\n" : "\n");
     output_text(source, "};\n");
+}
+
+// With --include-guard, the header stands inside a guard named after its
+// file and the namespace (lore_a, encyclopedia.h: LORE_A_ENCYCLOPEDIA_H),
+// so that it can be included twice, as unity builds do.
+static std::string guardName(const std::string &headername)
+{
+    const size_t separator = headername.find_last_of("/\\");
+    std::string name = (glb_namespace ? std::string(glb_namespace) + "_" : std::string()) +
+                       headername.substr(separator == std::string::npos ? 0 : separator + 1);
+    for (char &byte : name)
+        byte = isalnum(static_cast<unsigned char>(byte)) && static_cast<unsigned char>(byte) < 0x80
+                   ? char(toupper(static_cast<unsigned char>(byte)))
+                   : '_';
+    return name[0] >= '0' && name[0] <= '9' ? "H_" + name : name;
+}
+
+static void openGuard(OUTPUT &header, const std::string &guard)
+{
+    if (!guard.empty())
+        output_pieces(header, "#ifndef ", guard.c_str(), "\n#define ", guard.c_str(), "\n\n");
+}
+
+static void closeGuard(OUTPUT &header, const std::string &guard)
+{
+    if (!guard.empty())
+        output_pieces(header, "\n#endif // ", guard.c_str(), "\n");
+}
+
+// The index of the tables (--index): a header that declares the lookups,
+// a source that defines them.  The tables' own definitions are const,
+// and so of their source alone: the index reaches them through
+// glb_encyclopedia, by book and place.  Lookups by key are a switch, which
+// the compiler turns into a table or a binary search of its own, and
+// which refuses two keys of one value ("duplicate case value"); lookups
+// by name search tables sorted here.  Nothing is allocated and nothing
+// runs before main, in C++98 and later.
+static const char INDEX_DECLARATIONS[] =
+    "struct encyclopedia_entry;\n"
+    "struct encyclopedia_book;\n"
+    "\n"
+    "// The entry of a key, or null.\n"
+    "const encyclopedia_entry *encyclopedia_find(int key);\n"
+    "// The book of a name, or null.\n"
+    "const encyclopedia_book *encyclopedia_find_book(const char *name);\n"
+    "// A key's name as the encyclopedia writes it (\"ITEM_WAND\"), or null.\n"
+    "const char *encyclopedia_key_name(int key);\n"
+    "// The entry of a key's name, or null: for consoles and tools.\n"
+    "const encyclopedia_entry *encyclopedia_find_name(const char *keyname);\n";
+
+static const char INDEX_HELPERS[] =
+    "#if __cplusplus >= 201103L\n"
+    "#define LOREWRIGHT_NONE nullptr\n"
+    "#else\n"
+    "#define LOREWRIGHT_NONE NULL\n"
+    "#endif\n"
+    "\n"
+    "namespace\n"
+    "{\n"
+    "\n"
+    "// A name, and where glb_encyclopedia holds what it names.\n"
+    "struct lorewright_place\n"
+    "{\n"
+    "    const char *name;\n"
+    "    int         book;\n"
+    "    int         entry;\n"
+    "};\n"
+    "\n";
+
+static const char INDEX_SEARCH[] =
+    "// The place of `name` among the `count` places of `table`, sorted in\n"
+    "// strcmp's order; null when none is.\n"
+    "const lorewright_place *lorewright_search(const lorewright_place *table, int count, const char *name)\n"
+    "{\n"
+    "    int low = 0, high = count - 1;\n"
+    "    while (name && low <= high)\n"
+    "    {\n"
+    "        const int middle = low + (high - low) / 2;\n"
+    "        const int order = std::strcmp(name, table[middle].name);\n"
+    "        if (order == 0)\n"
+    "            return &table[middle];\n"
+    "        if (order < 0)\n"
+    "            high = middle - 1;\n"
+    "        else\n"
+    "            low = middle + 1;\n"
+    "    }\n"
+    "    return LOREWRIGHT_NONE;\n"
+    "}\n"
+    "\n";
+
+// An entry, or a book (entry -1), by its place.
+struct PLACE
+{
+    const char *name;
+    size_t book, entry;
+};
+
+static bool byName(const PLACE &a, const PLACE &b)
+{
+    return strcmp(a.name, b.name) < 0;   // the order of the strcmp that searches
+}
+
+static void writePlaces(OUTPUT &out, const char *table, const std::vector<PLACE> &places, bool entries)
+{
+    output_pieces(out, "const lorewright_place ", table, "[] =\n{\n");
+    for (const PLACE &place : places)
+    {
+        output_text(out, "    {");
+        writeQuotedString(out, place.name, strlen(place.name));
+        output_pieces(out, ", ", place.book, ", ");
+        if (entries)
+            output_number(out, place.entry);
+        else
+            output_text(out, "-1");
+        output_text(out, &place == &places.back() ? "}\n" : "},\n");
+    }
+    output_text(out, "};\n\n");
+}
+
+// One lookup by key: a switch over every key, in input order, so that a
+// value given twice is told at the later key.  `found` is the text
+// returned for an entry at BOOK, ENTRY (and KEY, its name).
+static void writeKeyLookup(OUTPUT &out, const char *signature, const std::vector<PLACE> &entries, bool byKeyName)
+{
+    output_pieces(out, signature, "\n{\n    switch (key)\n    {\n");
+    for (const PLACE &entry : entries)
+    {
+        output_pieces(out, "    case ", entry.name, ":\n        return ");
+        if (byKeyName)
+            writeQuotedString(out, entry.name, strlen(entry.name));
+        else
+            output_pieces(out, "glb_encyclopedia[", entry.book, "]->entries[", entry.entry, "]");
+        output_text(out, ";\n");
+    }
+    output_text(out, "    default:\n        return LOREWRIGHT_NONE;\n    }\n}\n\n");
+}
+
+static void writeIndexHeader(OUTPUT &header, const std::string &name, const char *invocation, const std::string &guard)
+{
+    writeBanner(header, name.c_str(), invocation);
+    openGuard(header, guard);
+    openNamespace(header);
+    output_text(header, INDEX_DECLARATIONS);
+    closeNamespace(header);
+    closeGuard(header, guard);
+}
+
+static void writeIndexSource(OUTPUT &source, const std::string &name, const char *invocation,
+                             const std::string &headername)
+{
+    std::vector<PLACE> entries, books;
+    size_t b = 0;
+    for (const BOOK *book = glb_booklist; book; book = book->next, b++)
+    {
+        books.push_back(PLACE{book->name, b, 0});
+        size_t e = 0;
+        for (const ENTRY *entry = book->entries; entry; entry = entry->next, e++)
+            entries.push_back(PLACE{entry->key, b, e});
+    }
+    writeBanner(source, name.c_str(), invocation);
+    const size_t separator = headername.find_last_of("/\\");
+    output_text(source, "#include \"encyclopedia.h\"\n#include \"");
+    writeCommentText(source, headername.substr(separator == std::string::npos ? 0 : separator + 1).c_str());
+    output_text(source, "\"\n#include \"glbdef.h\"\n\n#include <cstddef>\n#include <cstring>\n\n");
+    openNamespace(source);
+    output_text(source, INDEX_HELPERS);
+    std::vector<PLACE> sortedEntries = entries, sortedBooks = books;
+    std::stable_sort(sortedEntries.begin(), sortedEntries.end(), byName);
+    std::stable_sort(sortedBooks.begin(), sortedBooks.end(), byName);
+    if (!entries.empty())   // an encyclopedia without books has no tables to search
+    {
+        output_text(source, INDEX_SEARCH);
+        writePlaces(source, "lorewright_entries_by_name", sortedEntries, true);
+        writePlaces(source, "lorewright_books_by_name", sortedBooks, false);
+    }
+    output_text(source, "} // namespace\n\n");
+    writeKeyLookup(source, "const encyclopedia_entry *encyclopedia_find(int key)", entries, false);
+    writeKeyLookup(source, "const char *encyclopedia_key_name(int key)", entries, true);
+    if (entries.empty())
+        output_text(source, "const encyclopedia_book *encyclopedia_find_book(const char *)\n{\n    return LOREWRIGHT_NONE;\n}\n\n"
+                            "const encyclopedia_entry *encyclopedia_find_name(const char *)\n{\n    return LOREWRIGHT_NONE;\n}\n\n");
+    else
+        output_pieces(source,
+                      "const encyclopedia_book *encyclopedia_find_book(const char *name)\n{\n"
+                      "    const lorewright_place *place = lorewright_search(lorewright_books_by_name, ", books.size(),
+                      ", name);\n"
+                      "    return place ? glb_encyclopedia[place->book] : LOREWRIGHT_NONE;\n}\n\n"
+                      "const encyclopedia_entry *encyclopedia_find_name(const char *name)\n{\n"
+                      "    const lorewright_place *place = lorewright_search(lorewright_entries_by_name, ", entries.size(),
+                      ", name);\n"
+                      "    return place ? glb_encyclopedia[place->book]->entries[place->entry] : LOREWRIGHT_NONE;\n}\n\n");
+    output_text(source, "#undef LOREWRIGHT_NONE\n");
+    closeNamespace(source);
 }
 
 // ---------------------------------------------------------------------
@@ -1727,20 +2007,31 @@ static std::string derivedName(const char *path, const char *suffix)
     return name + suffix;
 }
 
-// The options after the input's name, --source NAME and --namespace NAME,
-// in any order; anything else is ignored.  False, after saying so, for a
-// namespace that would not compile.
-// The options after the input; any other argument is ignored, as it always
-// was, but an option of another name, or one without its name, is refused
-// with the usage lines.
-static bool readOptions(int argc, char **argv)
+// What the options after the input ask for besides --source and
+// --namespace, which set their globals.
+struct OPTIONS
 {
+    bool guarded;   // --include-guard
+    bool indexed;   // --index
+};
+
+// The options after the input, in any order: --source NAME, --namespace
+// NAME, --include-guard and --index.  Any other argument is ignored, as it
+// always was, but an option of another name, or one without its name, is
+// refused with the usage lines; so is a namespace that would not compile.
+static bool readOptions(int argc, char **argv, OPTIONS &options)
+{
+    options = OPTIONS{false, false};
     for (int i = 2; i < argc; i++)
         if ((strcmp(argv[i], "--source") == 0 || strcmp(argv[i], "--namespace") == 0) && i + 1 < argc)
         {
             (strcmp(argv[i], "--source") == 0 ? glb_sourcename : glb_namespace) = argv[i + 1];
             i++;
         }
+        else if (strcmp(argv[i], "--include-guard") == 0)
+            options.guarded = true;
+        else if (strcmp(argv[i], "--index") == 0)
+            options.indexed = true;
         else if (argv[i][0] == '-' && argv[i][1] != 0)
         {
             fputs(USAGE, stderr);
@@ -1762,25 +2053,130 @@ static bool isTheInput(const char *inputname, const std::string &output)
     return std::filesystem::equivalent(replace_path(inputname), replace_path(output.c_str()), ignored);
 }
 
-// The outputs whole, or none of them: the source goes in place first, and
-// only when both were written whole.  The source is told first, as when
-// both fail.
-static int finish(OUTPUT &source, OUTPUT &header, const std::string &sourcename, const std::string &headername)
+// The files a run writes, in the order they are told and put in place:
+// the source, the header, and with --index the index's source and header.
+// Each has the status of its kind.
+struct OUTFILE
 {
-    const bool headerwritten = output_close(header);
-    const bool sourcewritten = output_close(source);
-    if (!sourcewritten || (headerwritten && !output_commit(source)))
+    OUTPUT out;
+    std::string name;
+    int status;
+};
+static const int OUTFILES = 4;
+
+struct RUNFILES
+{
+    OUTFILE files[OUTFILES];
+    int count;
+};
+
+static void discardAll(RUNFILES &run)
+{
+    for (OUTFILE &file : run.files)
+        output_discard(file.out);
+}
+
+// The names the argument gives, each checked to be a place for an output
+// and not the input itself; 0, or the status of the first that is not.
+static int nameOutputs(RUNFILES &run, const char *inputname, const OPTIONS &options)
+{
+    static const char *const SUFFIXES[OUTFILES] = {".cpp", ".h", "_index.cpp", "_index.h"};
+    run.count = options.indexed ? 4 : 2;
+    for (int i = 0; i < run.count; i++)
     {
-        output_discard(header);
-        fprintf(stderr, CANNOT_WRITE, sourcename.c_str());
-        return -2;
+        run.files[i].name = derivedName(inputname, SUFFIXES[i]);
+        run.files[i].status = i % 2 == 0 ? -2 : -3;
     }
-    if (!headerwritten || !output_commit(header))
+    for (int i = 0; i < run.count; i++)
+        if (!replace_canTake(run.files[i].name.c_str()))
+        {
+            fprintf(stderr, NOT_A_FILE, run.files[i].name.c_str());
+            return run.files[i].status;
+        }
+    return 0;
+}
+
+static int checkNotInput(const RUNFILES &run, const char *inputname)
+{
+    for (int i = 0; i < run.count; i++)
+        if (isTheInput(inputname, run.files[i].name))
+        {
+            fprintf(stderr, IS_THE_INPUT, run.files[i].name.c_str());
+            return run.files[i].status;
+        }
+    return 0;
+}
+
+// Every output opened before any is written; 0, or the status of the
+// first that could not be, all given up.
+static int openOutputs(RUNFILES &run)
+{
+    REPLACE_OPENED opened[OUTFILES];
+    for (int i = 0; i < run.count; i++)
+        opened[i] = output_open(run.files[i].out, run.files[i].name.c_str());
+    for (int i = 0; i < run.count; i++)
+        if (opened[i] != REPLACE_OPEN)
+        {
+            fprintf(stderr, opened[i] == REPLACE_NOT_REGULAR    ? NOT_A_FILE
+                            : opened[i] == REPLACE_FOREIGN_LINK ? REPLACE_FOREIGN_LINK_MESSAGE
+                                                                : CANNOT_OPEN,
+                    run.files[i].name.c_str());
+            discardAll(run);
+            return run.files[i].status;
+        }
+    return 0;
+}
+
+// The fixed openings, the tables of every book and the closings.
+static void writeOutputs(RUNFILES &run, INPUT &in, const OPTIONS &options, const char *invocation)
+{
+    OUTPUT &source = run.files[0].out, &header = run.files[1].out;
+    const std::string guard = options.guarded ? guardName(run.files[1].name) : "";
+    writeBanner(header, run.files[1].name.c_str(), invocation);
+    writeBanner(source, run.files[0].name.c_str(), invocation);
+    output_text(source, SOURCE_INCLUDES);
+    openGuard(header, guard);
+    openNamespace(header);
+    openNamespace(source);
+    output_text(header, HEADER_DECLARATIONS);
+
+    if (glb_sourcename)
+        checkBytes(in.next);
+    parseEncyclopedia(in);
+    writeTables(source, header);
+    if (glb_sourcename)
+        tellReports();
+    closeNamespace(header);
+    closeNamespace(source);
+    closeGuard(header, guard);
+    if (options.indexed)
     {
-        output_discard(source);
-        fprintf(stderr, CANNOT_WRITE, headername.c_str());
-        return -3;
+        writeIndexSource(run.files[2].out, run.files[2].name, invocation, run.files[3].name);
+        writeIndexHeader(run.files[3].out, run.files[3].name, invocation,
+                         options.guarded ? guardName(run.files[3].name) : "");
     }
+}
+
+static int giveUp(RUNFILES &run, int failed)
+{
+    discardAll(run);
+    fprintf(stderr, CANNOT_WRITE, run.files[failed].name.c_str());
+    return run.files[failed].status;
+}
+
+// The outputs whole, or none of them: each is put in place only when all
+// were written whole, the source first.  The first that failed is told.
+static int finish(RUNFILES &run)
+{
+    bool written[OUTFILES] = {};
+    for (int i = run.count - 1; i >= 0; i--)
+        written[i] = output_close(run.files[i].out);
+    for (int i = 0; i < run.count; i++)
+        if (!written[i])
+            return giveUp(run, i);
+    for (int i = 0; i < run.count; i++)
+        if (!output_commit(run.files[i].out))
+            return giveUp(run, i);
     return 0;
 }
 
@@ -1799,24 +2195,17 @@ int main(int argc, char **argv)
         return fflush(stdout) == 0 && !ferror(stdout) ? 0 : -5;
     }
     const char *inputname = argv[1];
-    std::string headername, sourcename;
-    OUTPUT source, header;
+    OPTIONS options;
+    RUNFILES run;
     int status = 0;
     // A refused allocation, anywhere in the run, ends it here.
     try
     {
-        if (!readOptions(argc, argv))
+        if (!readOptions(argc, argv, options))
             return -1;
-        headername = derivedName(inputname, ".h");
-        sourcename = derivedName(inputname, ".cpp");
-
         // A name that no output can take is refused before anything is read.
-        for (const std::string *output : {&sourcename, &headername})
-            if (!replace_canTake(output->c_str()))
-            {
-                fprintf(stderr, NOT_A_FILE, output->c_str());
-                return output == &sourcename ? -2 : -3;
-            }
+        if ((status = nameOutputs(run, inputname, options)) != 0)
+            return status;
         // A device or a FIFO could be read for ever, or wait for a writer.
         if (!replace_isReadableFile(inputname))
         {
@@ -1834,55 +2223,20 @@ int main(int argc, char **argv)
             fprintf(stderr, input_isUtf16() ? IS_UTF16 : IS_CR_ALONE, inputname);
             return -1;
         }
-        for (const std::string *output : {&sourcename, &headername})
-            if (isTheInput(inputname, *output))
-            {
-                fprintf(stderr, IS_THE_INPUT, output->c_str());
-                return output == &sourcename ? -2 : -3;
-            }
-        const REPLACE_OPENED sourceopen = output_open(source, sourcename.c_str());
-        const REPLACE_OPENED headeropen = output_open(header, headername.c_str());
-        if (sourceopen != REPLACE_OPEN || headeropen != REPLACE_OPEN)
-        {
-            const bool sourcefailed = sourceopen != REPLACE_OPEN;
-            const REPLACE_OPENED failed = sourcefailed ? sourceopen : headeropen;
-            fprintf(stderr, failed == REPLACE_NOT_REGULAR    ? NOT_A_FILE
-                            : failed == REPLACE_FOREIGN_LINK ? REPLACE_FOREIGN_LINK_MESSAGE
-                                                             : CANNOT_OPEN,
-                    (sourcefailed ? sourcename : headername).c_str());
-            output_discard(header);
-            output_discard(source);
-            return sourcefailed ? -2 : -3;
-        }
-
-        writeBanner(header, headername.c_str(), argv[0]);
-        writeBanner(source, sourcename.c_str(), argv[0]);
-        output_text(source, SOURCE_INCLUDES);
-        openNamespace(header);
-        openNamespace(source);
-        output_text(header, HEADER_DECLARATIONS);
-
-        if (glb_sourcename)
-            checkBytes(in.next);
-        parseEncyclopedia(in);
-        if (glb_sourcename)
-            tellReports();
-        writeTables(source, header);
-        closeNamespace(header);
-        closeNamespace(source);
+        if ((status = checkNotInput(run, inputname)) != 0 || (status = openOutputs(run)) != 0)
+            return status;
+        writeOutputs(run, in, options, argv[0]);
         if (!input_unchanged(inputname))
         {
-            output_discard(header);
-            output_discard(source);
+            discardAll(run);
             fprintf(stderr, CHANGED, inputname);
             return -1;
         }
-        status = finish(source, header, sourcename, headername);
+        status = finish(run);
     }
     catch (const std::bad_alloc &)
     {
-        output_discard(header);
-        output_discard(source);
+        discardAll(run);
         fprintf(stderr, NO_MEMORY, inputname);
         status = -4;
     }

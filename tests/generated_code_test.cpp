@@ -149,4 +149,122 @@ TEST_F(GeneratedCode, MeansTheSameInEveryStandard)
     }
 }
 
+// The warnings a strict game builds with, C++98's and later's alike.
+const char STRICT_FLAGS[] = "-Wall -Wextra -Wpedantic -Werror -Wzero-as-null-pointer-constant -Wmissing-declarations "
+                            "-Wold-style-cast -Wshadow -Wundef";
+
+// The compilers to build with: this build's, and clang++ where it is.
+std::vector<std::string> compilers(const TempDirTest &test)
+{
+    std::vector<std::string> found = {CXX_COMPILER};
+    if (test.run("clang++", "--version").status == 0)
+        found.push_back("clang++");
+    return found;
+}
+
+const char INDEXED[] = "ITEM::WAND - Wand of light\n"
+                       "    A stick that glows.\n"
+                       "ITEM::EMPTY - Nothing at all\n"
+                       "MOB::RAT - Rat\n"
+                       "    Bites.\n"
+                       "\n"
+                       "    Runs.\n";
+const char INDEXED_KEYS[] = "enum { ITEM_WAND = 5, ITEM_EMPTY = 2, MOB_RAT = 900 };\n";
+
+// The header guarded (included twice here, as a unity build does), the
+// index, an entry without lines: all build warning-free under a strict
+// game's flags, and the index finds every entry by key and by name.
+TEST_F(GeneratedCode, BuildsUnderStrictWarningsWithItsIndex)
+{
+    put("lore.txt", INDEXED);
+    put("glbdef.h", INDEXED_KEYS);
+    RUN generated = run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT),
+                        "lore.txt --include-guard --index --source lore.txt");
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    fs::copy_file(dir / "lore.h", dir / "encyclopedia.h");
+    put("main.cpp", "#include \"lore.h\"\n#include \"lore.h\"\n#include \"lore_index.h\"\n#include \"glbdef.h\"\n"
+                    "#include <cstddef>\n#include <cstdio>\n"
+                    "static const char *shown(const encyclopedia_entry *entry)\n"
+                    "{\n    return entry ? entry->name : \"(none)\";\n}\n"
+                    "int main()\n{\n"
+                    "    const int keys[] = {ITEM_WAND, ITEM_EMPTY, MOB_RAT, 7};\n"
+                    "    for (int i = 0; i < 4; i++)\n"
+                    "        std::printf(\"%d %s %s\\n\", keys[i], shown(encyclopedia_find(keys[i])),\n"
+                    "                    encyclopedia_key_name(keys[i]) ? encyclopedia_key_name(keys[i]) : \"(none)\");\n"
+                    "    const char *names[] = {\"ITEM_EMPTY\", \"MOB_RAT\", \"ITEM_WAND\", \"ITEM\", \"MOB_RATS\", \"\"};\n"
+                    "    for (int i = 0; i < 6; i++)\n"
+                    "        std::printf(\"%s: %s\\n\", names[i], shown(encyclopedia_find_name(names[i])));\n"
+                    "    std::printf(\"%s %s %d\\n\", encyclopedia_find_book(\"MOB\")->bookname,\n"
+                    "                encyclopedia_find_book(\"mob\") ? \"found\" : \"(none)\", !encyclopedia_find_name(encyclopedia_key_name(7)));\n"
+                    "    const encyclopedia_entry *empty = encyclopedia_find(ITEM_EMPTY);\n"
+                    "    std::printf(\"[%s] %d\\n\", empty->lines[0], empty->numlines);\n"
+                    "    return 0;\n}\n");
+    const std::string expected = "5 Wand of light ITEM_WAND\n2 Nothing at all ITEM_EMPTY\n900 Rat MOB_RAT\n7 (none) (none)\n"
+                                 "ITEM_EMPTY: Nothing at all\nMOB_RAT: Rat\nITEM_WAND: Wand of light\nITEM: (none)\n"
+                                 "MOB_RATS: (none)\n: (none)\nMOB (none) 1\n[] 0\n";
+    for (const std::string &compiler : compilers(*this))
+        for (const char *standard : {"-std=c++98", "-std=c++11", "-std=c++17", "-std=c++20"})
+        {
+            SCOPED_TRACE(compiler + " " + standard);
+            RUN built = run(compiler, std::string(standard) + " " + STRICT_FLAGS +
+                                          " -Wno-long-long -I. -o game main.cpp lore.cpp lore_index.cpp");
+            ASSERT_EQ(built.status, 0) << built.err;
+            EXPECT_EQ(run("./game").out, expected);
+        }
+}
+
+// A key the game lacks is told at its title line, by every compiler; two
+// keys of one value are refused in the index, not one picked silently.
+TEST_F(GeneratedCode, TellsAMissingKeyAtTheWritersLineAndRefusesKeysOfOneValue)
+{
+    put("lore.txt", INDEXED);
+    RUN generated = run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT),
+                        "lore.txt --include-guard --index --source 'art/lore.txt'");
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    fs::copy_file(dir / "lore.h", dir / "encyclopedia.h");
+    put("glbdef.h", "enum { ITEM_WAND = 5, MOB_RAT = 900 };\n");
+    std::vector<std::string> commands;
+    for (const std::string &compiler : compilers(*this))
+        commands.push_back(compiler + " -fsyntax-only -I. lore.cpp");
+    if (commands.size() > 1)   // clang in MSVC's mode, as clang-cl runs it
+        commands.push_back("clang++ --target=x86_64-pc-windows-msvc -fms-compatibility -fsyntax-only -I. lore.cpp");
+    for (const std::string &command : commands)
+    {
+        SCOPED_TRACE(command);
+        RUN built = run("sh", "-c " + shellQuoted(command));
+        EXPECT_NE(built.status, 0);
+        EXPECT_NE(built.err.find("art/lore.txt:3:"), std::string::npos) << built.err;
+        EXPECT_NE(built.err.find("ITEM_EMPTY"), std::string::npos) << built.err;
+    }
+    put("glbdef.h", "enum { ITEM_WAND = 5, ITEM_EMPTY = 5, MOB_RAT = 900 };\n");
+    for (const std::string &compiler : compilers(*this))
+    {
+        SCOPED_TRACE(compiler);
+        EXPECT_EQ(run(compiler, "-fsyntax-only -I. lore.cpp").status, 0) << "the tables take two keys of one value";
+        RUN indexed = run(compiler, "-fsyntax-only -I. lore_index.cpp");
+        EXPECT_NE(indexed.status, 0);
+        EXPECT_NE(indexed.err.find("duplicate case value"), std::string::npos) << indexed.err;
+    }
+}
+
+// An encyclopedia without books has an index that finds nothing.
+TEST_F(GeneratedCode, IndexesAnEncyclopediaWithoutBooks)
+{
+    put("lore.txt", "# nothing yet\n");
+    put("glbdef.h", "");
+    RUN generated = run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT), "lore.txt --include-guard --index");
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    fs::copy_file(dir / "lore.h", dir / "encyclopedia.h");
+    put("main.cpp", "#include \"lore_index.h\"\nint main()\n{\n"
+                    "    return encyclopedia_find(1) || encyclopedia_find_name(\"A\") || encyclopedia_find_book(\"B\") ||\n"
+                    "           encyclopedia_key_name(1);\n}\n");
+    for (const std::string &compiler : compilers(*this))
+    {
+        SCOPED_TRACE(compiler);
+        RUN built = run(compiler, std::string("-std=c++11 ") + STRICT_FLAGS + " -I. -o game main.cpp lore_index.cpp");
+        ASSERT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(run("./game").status, 0);
+    }
+}
+
 }   // namespace

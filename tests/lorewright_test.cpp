@@ -180,13 +180,24 @@ TEST_F(Lorewright, WritesTheWorkedExampleExactly)
 }
 
 // Entry text as the writer lays it out, for model-level expectations.
+// A source as without --source: its #line directives taken out.
+std::string withoutLineDirectives(const std::string &text)
+{
+    std::string kept;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("#line ", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
 std::string entryText(const std::string &key, const std::string &name, const std::vector<std::string> &lines)
 {
     std::string text = "const char *glb_encyclopedia_entry_" + key + "_lines[] =\n{\n";
     for (size_t i = 0; i < lines.size(); i++)
         text += "    " + lines[i] + (i + 1 < lines.size() ? ",\n" : "\n");
     if (lines.empty())
-        text += "    0\n";   // never an empty array
+        text += "    \"\"\n";   // never an empty array, never a null pointer
     text += "};\n\nconst encyclopedia_entry glb_encyclopedia_entry_" + key + " =\n{\n    " + key + ",\n    \"" +
             name + "\",\n    " + std::to_string(lines.size()) + ",\n    glb_encyclopedia_entry_" + key +
             "_lines\n};\n\n";
@@ -287,6 +298,11 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
          "lore.txt:1: a bidirectional control character (U+202E) at column 13; it can make the text read other than it is\n"
          "lore.txt:2: a bidirectional control character (U+2066) at column 7; it can make the text read other than it is\n",
          ""},
+        {"a paragraph over 65,536 bytes, which some compilers refuse, its escapes counted as their own bytes; one "
+         "of 65,536 is taken",
+         "LONG::A - a\n    " + std::string(65535, 'x') + "\"\nLONG::B - b\n    x\n    " + std::string(65535, 'y') +
+             "\"\\\n",
+         "lore.txt:5: a paragraph of 65537 bytes; some compilers refuse string literals over 65,536 bytes\n", ""},
         {"a book with a space, an empty book, a key with a dot", "MY HERBS::ROSE - Rose\n::X\nB::K.1 \n",
          "lore.txt:1: book MY HERBS is not a C identifier\nlore.txt:1: key MY HERBS_ROSE is not a C identifier\n"
          "lore.txt:2: book  is not a C identifier\nlore.txt:3: key B_K.1 is not a C identifier\n",
@@ -299,11 +315,12 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
         RUN run = this->run("./lorewright", "lore.txt --source lore.txt");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, c.withSource);
-        const std::string source = file("lore.cpp");
+        const std::string source = withoutLineDirectives(file("lore.cpp"));
         run = this->run("./lorewright", "lore.txt");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, c.without);
-        EXPECT_EQ(file("lore.cpp"), source) << "--source changes what is reported, not what is written";
+        EXPECT_EQ(file("lore.cpp"), source)
+            << "--source changes what is reported and where the compiler reports, not what is written";
     }
     // The name is used as given, a path of the build's, say.
     put("lore.txt", "bad\n");
@@ -403,7 +420,8 @@ TEST_F(Lorewright, TellsEveryLineThatWouldChangeOrVanish)
         run = this->run("./lorewright", "lore.txt --source lore.txt");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, c.told);
-        EXPECT_TRUE(file("lore.cpp") == source && file("lore.h") == header) << "--source changes what is written";
+        EXPECT_TRUE(withoutLineDirectives(file("lore.cpp")) == source && file("lore.h") == header)
+            << "--source changes what is written";
     }
 }
 
@@ -860,7 +878,7 @@ TEST_F(Lorewright, EnclosesBothOutputsInTheNamespaceItIsGiven)
                                    "const int NUM_ENCYCLOPEDIA_BOOKS = 1;\n"
                                    "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n"
                                    "\n} // namespace bestiary\n");
-    const std::string source = file("notes.cpp");
+    const std::string source = withoutLineDirectives(file("notes.cpp"));
     EXPECT_EQ(source.rfind(banner("notes.cpp") + SOURCE_INCLUDES + "namespace bestiary\n{\n\n"
                            "const char *glb_encyclopedia_entry_B_K_lines[] =\n", 0), 0u) << source;
     const std::string ending = "    &glb_encyclopedia_book_B\n};\n\n} // namespace bestiary\n";
