@@ -1,10 +1,12 @@
 # Build step of lorewright_add_encyclopedia:
 #   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> [-DSHOWN_SOURCE=<path as shown>] -DDIRECTORY=<dir>
-#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF -P lorewright_run.cmake
+#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] -P lorewright_run.cmake
 # Runs lorewright on a copy of the source named encyclopedia.txt, in a
 # directory of this run's own inside <dir>, with --source <encyclopedia>,
 # so that it reports each problem as "<encyclopedia>:<line>: ...", the
-# form that editors and CI jump to; then moves the two outputs into <dir>,
+# form that editors and CI jump to, and --include-guard, so that any two
+# files of a game (a unity build's) can include the header; with INDEX,
+# --index too.  Then it moves the outputs into <dir>,
 # each whole, an unchanged one left as it was.  A source saved while it
 # was converted is converted again.  A non-zero exit status fails the
 # step, and so does a report of what would not compile, or any report when
@@ -18,6 +20,11 @@ if(NOT SHOWN_SOURCE)
   set(SHOWN_SOURCE "${SOURCE}")
 endif()
 set(outputs encyclopedia.cpp encyclopedia.h)   # the source first, as lorewright puts its own in place
+set(index "")
+if(INDEX)
+  list(APPEND outputs encyclopedia_index.cpp encyclopedia_index.h)
+  set(index --index)
+endif()
 wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d encyclopedia.d ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # The source is a dependency that may go missing without stopping the
@@ -50,7 +57,7 @@ foreach(attempt 1 2 3)
   wrights_work_directory("${DIRECTORY}" work)
   configure_file("${SOURCE}" "${work}/encyclopedia.txt" COPYONLY)
   execute_process(
-    COMMAND "${program_name}" encyclopedia.txt --source "${SOURCE}" ${namespace}
+    COMMAND "${program_name}" encyclopedia.txt --source "${SHOWN_SOURCE}" --include-guard ${index} ${namespace}
     WORKING_DIRECTORY "${work}"
     RESULT_VARIABLE status
     ERROR_VARIABLE report)

@@ -81,7 +81,7 @@ foreach(attempt 1 2 3)
     endif()
   endforeach()
   execute_process(
-    COMMAND "${SHEETWRIGHT}"
+    COMMAND "${SHEETWRIGHT}" --describe tileset.description
     WORKING_DIRECTORY "${work}"
     RESULT_VARIABLE status
     OUTPUT_VARIABLE messages
@@ -107,6 +107,9 @@ foreach(attempt 1 2 3)
       list(APPEND missing "${array}")
     endif()
   endforeach()
+  if(NOT EXISTS "${work}/tileset.description")
+    list(APPEND missing tileset.description)
+  endif()
   if(missing OR NOT status EQUAL 0)
     # A sheet refused for partly transparent pixels is the case where the
     # picture helps most: sheetview draws them, marked, and the picture
@@ -244,6 +247,29 @@ foreach(array IN LISTS WRIGHTS_TILE_ARRAYS)
       "#include \"../${array}\"\n")
   endif()
 endforeach()
+# What the game needs to know of each sheet and palette, from sheetwright's
+# description of the set: "sheet NAME WIDTH HEIGHT CELL CELLS" and
+# "palette NAME TRANSPARENT".
+string(TOUPPER "${prefix}" constant_prefix)
+set(constants "")
+file(STRINGS "${work}/tileset.description" description)
+foreach(line IN LISTS description)
+  if(line MATCHES "^sheet ([a-z0-9_]+) ([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+)$")
+    string(TOUPPER "${constant_prefix}${CMAKE_MATCH_1}" sheet)
+    string(APPEND constants "#define ${sheet}_WIDTH ${CMAKE_MATCH_2}\n#define ${sheet}_HEIGHT ${CMAKE_MATCH_3}\n"
+                            "#define ${sheet}_CELL ${CMAKE_MATCH_4}\n#define ${sheet}_CELLS ${CMAKE_MATCH_5}\n")
+  elseif(line MATCHES "^palette ([a-z]+) (-?[0-9]+)$")
+    string(TOUPPER "${constant_prefix}${CMAKE_MATCH_1}_PALETTE_TRANSPARENT" palette)
+    set(entry "${CMAKE_MATCH_2}")
+    if(entry LESS 0)
+      set(entry "(${entry})")
+    endif()
+    string(APPEND constants "#define ${palette} ${entry}\n")
+  else()
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "sheetwright: its description of ${IMAGES} holds a line that is no description: ${line}")
+  endif()
+endforeach()
 set(described "The tile sets and palettes that sheetwright wrote beside this header.")
 if(NAMESPACE)
   set(described "The tile set ${NAMESPACE}: the arrays that sheetwright wrote, each named ${prefix}NAME.")
@@ -263,6 +289,12 @@ file(WRITE "${work}/${headers}"
   "#ifdef __cplusplus\n"
   "}\n"
   "#endif\n"
+  "\n"
+  "/* Each sheet as converted: its width and height in pixels, its cell\n"
+  "   (8 for the alphabets' tiles, 16 for the others' cells) and how many\n"
+  "   whole cells it holds; each palette's entry that holds key green,\n"
+  "   drawn transparent, or -1. */\n"
+  "${constants}"
   "\n"
   "#endif\n")
 

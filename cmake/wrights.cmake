@@ -2,7 +2,7 @@
 #
 #   lorewright_add_encyclopedia(<target> <source> [OUTPUT_DIRECTORY <dir>] [NAMESPACE <name>]
 #                               [SCOPE PUBLIC|PRIVATE|INTERFACE] [OUTPUT_VARIABLE <var>]
-#                               [INSTALL_DESTINATION <dir>] [DEPENDS <targets or files>...] [STRICT])
+#                               [INSTALL_DESTINATION <dir>] [DEPENDS <targets or files>...] [STRICT] [INDEX])
 #   sheetwright_add_tileset(<target> <images directory> [OUTPUT_DIRECTORY <dir>] [NAMESPACE <name>]
 #                           [HEADER <name>] [SHEETS <files>...] [SCOPE PUBLIC|PRIVATE|INTERFACE]
 #                           [OUTPUT_VARIABLE <var>] [INSTALL_DESTINATION <dir>]
@@ -457,7 +457,7 @@ endfunction()
 
 function(lorewright_add_encyclopedia target source)
   set(function lorewright_add_encyclopedia)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT"
+  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT;INDEX"
                         "OUTPUT_DIRECTORY;NAMESPACE;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION" "DEPENDS")
   _wrights_check_arguments(${function})
   _wrights_check_target(${function} ${target})
@@ -498,7 +498,12 @@ function(lorewright_add_encyclopedia target source)
   if(arg_STRICT)
     set(strict ON)
   endif()
-  _wrights_claim(${function} "${dir}" "lorewright|${source}|${strict}|${arg_NAMESPACE}|${CMAKE_CURRENT_SOURCE_DIR}"
+  set(index OFF)
+  if(arg_INDEX)
+    set(index ON)
+  endif()
+  _wrights_claim(${function} "${dir}"
+                 "lorewright|${source}|${strict}|${index}|${arg_NAMESPACE}|${CMAKE_CURRENT_SOURCE_DIR}"
                  "${call}" driver)
   _wrights_outputs("${dir}" out)
   # With a NAMESPACE the files stand in <name>/, included as
@@ -507,8 +512,19 @@ function(lorewright_add_encyclopedia target source)
   if(arg_NAMESPACE)
     set(files "${out}/${arg_NAMESPACE}")
   endif()
+  # The index's two files follow the tables' where INDEX asks for them.
+  set(written encyclopedia.cpp encyclopedia.h)
+  if(index)
+    list(APPEND written encyclopedia_index.cpp encyclopedia_index.h)
+  endif()
+  set(generated ${written})
+  list(TRANSFORM generated PREPEND "${files}/")
+  set(compiled "${files}/encyclopedia.cpp")
+  if(index)
+    list(APPEND compiled "${files}/encyclopedia_index.cpp")
+  endif()
   if(NOT driver)
-    _wrights_check_own(${function} "${files}" encyclopedia.d encyclopedia.d encyclopedia.cpp encyclopedia.h)
+    _wrights_check_own(${function} "${files}" encyclopedia.d encyclopedia.d ${written})
     _wrights_program(lorewright program program_depends)
     get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
     _wrights_shown("${source}" shown_source)
@@ -519,20 +535,20 @@ function(lorewright_add_encyclopedia target source)
     # build deletes the first output when another is missing, and that
     # must be neither a file the step did not write nor its list of them.
     add_custom_command(
-      OUTPUT "${files}/.wrights-done" "${files}/encyclopedia.h" "${files}/encyclopedia.cpp"
+      OUTPUT "${files}/.wrights-done" ${generated}
       COMMAND "${CMAKE_COMMAND}"
               "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DSHOWN_SOURCE=${shown_source}" "-DDIRECTORY=${files}"
-              "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
+              "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}" "-DINDEX=${index}"
               -P "${scripts}/lorewright_run.cmake"
       DEPENDS ${program_depends} "${scripts}/lorewright_run.cmake" ${source_depends} ${arg_DEPENDS}
       DEPFILE "${files}/encyclopedia.d"
       COMMENT "lorewright: ${shown_source} -> ${target} (${shown_dir})"
       VERBATIM)
-    _wrights_drive(encyclopedia "${dir}" driver "${files}/encyclopedia.h" "${files}/encyclopedia.cpp")
+    _wrights_drive(encyclopedia "${dir}" driver ${generated})
   endif()
   _wrights_hold(${target} encyclopedia "${arg_NAMESPACE}" "${dir}" "${call}")
   set(attach_include "${out}")
-  set(attach_sources "${files}/encyclopedia.cpp")
+  set(attach_sources ${compiled})
   _wrights_attach(ENCYCLOPEDIA)
   if(arg_INSTALL_DESTINATION)
     set(destination "${arg_INSTALL_DESTINATION}")
@@ -540,6 +556,9 @@ function(lorewright_add_encyclopedia target source)
       string(APPEND destination "/${arg_NAMESPACE}")
     endif()
     install(FILES "${files}/encyclopedia.h" DESTINATION "${destination}")
+    if(index)
+      install(FILES "${files}/encyclopedia_index.h" DESTINATION "${destination}")
+    endif()
   endif()
 endfunction()
 

@@ -506,7 +506,38 @@ bool tileset_write(const TILESET &set)
     return writeSideBySide(files);
 }
 
-int bmp_convertTileset()
+bool tileset_describe(const TILESET &set, const char *filename)
+{
+    std::string text;
+    char line[128];
+    for (int i = 0; i < SHEET_COUNT; i++)
+    {
+        const int cell = SHEETS[i].cell;
+        const size_t cells = wholeBands(set.width[i], set.height[i], cell) * size_t(set.width[i] / cell);
+        snprintf(line, sizeof line, "sheet %s %d %d %d %zu\n", SHEETS[i].name, set.width[i], set.height[i], cell, cells);
+        text += line;
+    }
+    for (int palette : {MASTER, SPRITE})
+    {
+        snprintf(line, sizeof line, "palette %s %d\n", palette == MASTER ? "master" : "sprite",
+                 set.palettes[palette].transparent);
+        text += line;
+    }
+    REPLACEMENT replacement;
+    const REPLACE_OPENED opened = replace_open(replacement, filename);
+    if (opened == REPLACE_NO_MEMORY)
+        throw std::bad_alloc();
+    if (opened == REPLACE_OPEN)
+        replace_write(replacement, text.data(), text.size());
+    if (opened != REPLACE_OPEN || !replace_close(replacement) || !replace_commit(replacement))
+    {
+        printf(opened == REPLACE_FOREIGN_LINK ? REPLACE_FOREIGN_LINK_MESSAGE : CANNOT_WRITE, filename);
+        return false;
+    }
+    return true;
+}
+
+int bmp_convertTileset(const char *description)
 {
     TILESET set;
     if (!tileset_convert(set))
@@ -514,7 +545,14 @@ int bmp_convertTileset()
     tileset_tellLost(set, MASTER);
     tileset_tellLost(set, SPRITE);
     tileset_releasePixels(set);
-    const bool written = tileset_write(set);
+    bool written = tileset_write(set);
+    if (written && description)
+    {
+        bool described = false;
+        if (!enoughMemory([&] { described = tileset_describe(set, description); }))
+            printf(NO_MEMORY_TO_WRITE, description);
+        written = described;
+    }
     tileset_release(set);
     return written ? 1 : 0;
 }

@@ -113,4 +113,12 @@ void tileset_release(TILESET &set);
 // The whole conversion in the current directory: 1 when it wrote all
 // eleven files, 0 when a missing or wrongly sized image, memory or a
 // file that could not be written stopped it.
-int bmp_convertTileset();
+// With `description`, the file it names is written last, once the arrays
+// are: what a build step needs to describe the set (tileset_describe).
+int bmp_convertTileset(const char *description = nullptr);
+// The converted set described for a build step, one line an item, its
+// words split by single spaces: "sheet NAME WIDTH HEIGHT CELL CELLS" for
+// each sheet (CELLS counts its whole tiles or cells), then "palette NAME
+// TRANSPARENT" for each palette (the entry that holds key green, or -1).
+// Replaced whole; false, after saying so, when it cannot be written.
+bool tileset_describe(const TILESET &set, const char *filename);

@@ -179,7 +179,10 @@ TEST_F(Sheetwright, AnswersHelpAndVersionAndRefusesAnyOtherArgument)
 {
     writeImages();
     const std::string usage =
-        "Usage: sheetwright\nConverts the nine tile sheets in the current directory into eleven C arrays there.\n";
+        "Usage: sheetwright [--describe FILE]\n"
+        "Converts the nine tile sheets in the current directory into eleven C arrays there.\n"
+        "--describe FILE also writes FILE: each sheet's size and cells, each palette's\n"
+        "transparent entry, one line each, for a build step to read.\n";
     const struct
     {
         const char *arguments;
@@ -188,6 +191,7 @@ TEST_F(Sheetwright, AnswersHelpAndVersionAndRefusesAnyOtherArgument)
     } cases[] = {
         {"--help", 0, usage, ""},          {"-h", 0, usage, ""},          {"--version", 0, "sheetwright 1.0.0\n", ""},
         {"--help extra", 2, "", usage},     {"dungeon16.bmp", 2, "", usage}, {"-v", 2, "", usage},
+        {"--describe", 2, "", usage},       {"--describe a b", 2, "", usage},
     };
     for (const auto &c : cases)
     {
@@ -198,6 +202,42 @@ TEST_F(Sheetwright, AnswersHelpAndVersionAndRefusesAnyOtherArgument)
         EXPECT_EQ(messages(run.err), c.err);
         EXPECT_FALSE(has("master.pal.c"));
     }
+}
+
+// --describe: each sheet's size as converted and its whole cells (a
+// partial band counts none), each palette's transparent entry, after the
+// arrays; a description that cannot be written fails the run.
+TEST_F(Sheetwright, DescribesTheSetForABuildStep)
+{
+    image("dungeon16").height = 200;   // 12 whole bands and 8 rows more
+    image("alphabet_classic").height = image("alphabet_brass").height = image("alphabet_shadow").height =
+        image("alphabet_light").height = image("alphabet_heavy").height = 96;
+    writeImages();
+    RUN run = this->run(SHEETWRIGHT, "--describe set.txt");
+    EXPECT_EQ(run.status, 0) << run.out;
+    std::string expected;
+    for (const char *alphabet : ALPHABETS)
+        expected += std::string("sheet ") + alphabet + " 80 96 8 120\n";
+    expected += "sheet dungeon16 384 200 16 288\nsheet mini16 384 64 16 96\nsheet minif16 384 64 16 96\n"
+                "sheet sprite16 384 32 16 48\n";
+    // The transparent entry is the one that key green's pixels (21, 0) of
+    // alphabet_classic and (3, 0) of sprite16 were cut to: byte 133 of
+    // the one, byte 3 of the other.
+    const unsigned master = arrayValues(file("alphabet_classic_8.c"), "unsigned char", "alphabet_classic_Tiles", 80 * 96)[133];
+    const unsigned sprite = arrayValues(file("sprite16_16.c"), "unsigned char", "sprite16_Tiles", 384 * 32)[3];
+    EXPECT_NE(master, 0u);
+    expected += "palette master " + std::to_string(master) + "\npalette sprite " + std::to_string(sprite) + "\n";
+    EXPECT_EQ(file("set.txt"), expected);
+    put("sprite16.bmp", picture24(384, 32, [](int, int) { return 0x102030u; }).bytes());
+    EXPECT_EQ(this->run(SHEETWRIGHT, "--describe set.txt").status, 0);
+    EXPECT_NE(file("set.txt").find("\npalette sprite -1\n"), std::string::npos) << "no key green, no entry";
+
+    fs::remove(dir / "set.txt");
+    fs::create_directory(dir / "set.txt");
+    run = this->run(SHEETWRIGHT, "--describe set.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "dungeon16.bmp: rows 192 to 199 are not a whole band of 16 rows; they are left out of the tiles.\n"
+                       "Failure to write to set.txt\n");
 }
 
 TEST_F(Sheetwright, TellsTheElevenFilesInTheirOrder)
