@@ -647,14 +647,6 @@ static bool output_close(OUTPUT &out)
     return replace_close(out.file);
 }
 
-// Puts a closed output in place; false (and it is removed) when it cannot
-// be.  New bytes the same as the target's leave the target as it was: its
-// time too, so that nothing that includes it is built again.
-static bool output_commit(OUTPUT &out)
-{
-    return replace_commit(out.file);
-}
-
 // ---------------------------------------------------------------------
 // Encyclopedia model: books of entries, in source order.  An entry keeps
 // where its body lies in the input; its lines and paragraphs are made
@@ -2164,8 +2156,12 @@ static int giveUp(RUNFILES &run, int failed)
     return run.files[failed].status;
 }
 
-// The outputs whole, or none of them: each is put in place only when all
-// were written whole, the source first.  The first that failed is told.
+// The outputs whole, or none of them: all are put in place, the source
+// first, only when all were written whole, in one phase that the signals
+// which end a run wait for (a new source never stands beside an old
+// header).  The first that failed is told.  New bytes the same as a
+// target's leave it as it was, its time too, so that nothing that
+// includes it is built again.
 static int finish(RUNFILES &run)
 {
     bool written[OUTFILES] = {};
@@ -2174,10 +2170,11 @@ static int finish(RUNFILES &run)
     for (int i = 0; i < run.count; i++)
         if (!written[i])
             return giveUp(run, i);
+    REPLACEMENT *replacements[OUTFILES];
     for (int i = 0; i < run.count; i++)
-        if (!output_commit(run.files[i].out))
-            return giveUp(run, i);
-    return 0;
+        replacements[i] = &run.files[i].out.file;
+    const size_t placed = replace_commitAll(replacements, size_t(run.count));
+    return placed == size_t(run.count) ? 0 : giveUp(run, int(placed));
 }
 
 int main(int argc, char **argv)

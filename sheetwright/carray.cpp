@@ -101,15 +101,15 @@ static bool writeValues(REPLACEMENT &out, const ARRAYFORM &form, const T *data, 
 const char CANNOT_WRITE[] = "Failure to write to %s\n";
 const char NO_MEMORY_TO_WRITE[] = "Not enough memory to write %s.\n";
 
-// Null once the file is written whole and in place; otherwise the file
-// that was there stays as it was, and the message that tells why.
+// Null once the file is written whole, closed and ready to be put in
+// place; otherwise the file that was there stays as it was, and the
+// message that tells why.
 template <typename T>
-static const char *writeArray(const char *filename, const char *arrayname, const ARRAYFORM &form, const T *data,
-                              int count)
+static const char *writeArray(REPLACEMENT &replacement, const char *filename, const char *arrayname,
+                              const ARRAYFORM &form, const T *data, int count)
 {
     if (count < 0)
         count = 0;
-    REPLACEMENT replacement;
     const REPLACE_OPENED opened = replace_open(replacement, filename);
     if (opened != REPLACE_OPEN)
         return opened == REPLACE_NO_MEMORY      ? NO_MEMORY_TO_WRITE
@@ -124,27 +124,39 @@ static const char *writeArray(const char *filename, const char *arrayname, const
     replace_write(replacement, "] = {\n", 6);
     if (!writeValues(replacement, form, data, count))
         return NO_MEMORY_TO_WRITE;   // the replacement gives itself up
-    return replace_close(replacement) && replace_commit(replacement) ? nullptr : CANNOT_WRITE;
+    return replace_close(replacement) ? nullptr : CANNOT_WRITE;
 }
 
-const char *writeArray(const char *filename, const char *arrayname, const unsigned char *data, int count)
+const char *writeArray(REPLACEMENT &out, const char *filename, const char *arrayname, const unsigned char *data,
+                       int count)
 {
-    return writeArray(filename, arrayname, BYTE_FORM, data, count);
+    return writeArray(out, filename, arrayname, BYTE_FORM, data, count);
 }
 
-const char *writeArray(const char *filename, const char *arrayname, const unsigned short *data, int count)
+const char *writeArray(REPLACEMENT &out, const char *filename, const char *arrayname, const unsigned short *data,
+                       int count)
 {
-    return writeArray(filename, arrayname, SHORT_FORM, data, count);
+    return writeArray(out, filename, arrayname, SHORT_FORM, data, count);
+}
+
+// One file written and put in place at once.
+template <typename T>
+static void saveOne(const char *filename, const char *arrayname, const T *data, int count)
+{
+    REPLACEMENT replacement;
+    const char *failure = writeArray(replacement, filename, arrayname, data, count);
+    if (!failure && !replace_commit(replacement))
+        failure = CANNOT_WRITE;
+    if (failure)
+        printf(failure, filename);
 }
 
 void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count)
 {
-    if (const char *failure = writeArray(filename, arrayname, data, count))
-        printf(failure, filename);
+    saveOne(filename, arrayname, data, count);
 }
 
 void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count)
 {
-    if (const char *failure = writeArray(filename, arrayname, data, count))
-        printf(failure, filename);
+    saveOne(filename, arrayname, data, count);
 }

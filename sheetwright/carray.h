@@ -9,7 +9,12 @@ extern const char CANNOT_WRITE[];         // "Failure to write to %s\n"
 extern const char NO_MEMORY_TO_WRITE[];   // "Not enough memory to write %s.\n"
 void saveToC(const char *filename, const char *arrayname, const unsigned char *data, int count);
 void saveToC(const char *filename, const char *arrayname, const unsigned short *data, int count);
-// saveToC's work, told to the caller instead: null once the file is
-// written whole and in place, otherwise CANNOT_WRITE or NO_MEMORY_TO_WRITE.
-const char *writeArray(const char *filename, const char *arrayname, const unsigned char *data, int count);
-const char *writeArray(const char *filename, const char *arrayname, const unsigned short *data, int count);
+// saveToC's writing, told to the caller instead: null once the file is
+// written whole into `out`, closed, for the caller to put in place with
+// the rest of its set (replace_commitAll); otherwise CANNOT_WRITE,
+// NO_MEMORY_TO_WRITE or REPLACE_FOREIGN_LINK_MESSAGE.
+struct REPLACEMENT;
+const char *writeArray(REPLACEMENT &out, const char *filename, const char *arrayname, const unsigned char *data,
+                       int count);
+const char *writeArray(REPLACEMENT &out, const char *filename, const char *arrayname, const unsigned short *data,
+                       int count);

@@ -440,11 +440,14 @@ struct ARRAYFILE
     const unsigned short *colours;
     int count;
     const char *failure;   // null once written whole, else why not
+    REPLACEMENT out;       // the file written, closed, until the set is put in place
 };
 
 // The files are written side by side, the largest first; any that failed
-// is told afterwards, in the order of the list.  True when all were
-// written.
+// is told afterwards, in the order of the list.  Only when all eleven were
+// written whole are they put in place, as one set (a new palette never
+// stands beside old tiles); otherwise every file stays as it was.  True
+// when all were.
 static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
 {
     int largestFirst[ARRAY_FILES];
@@ -468,8 +471,8 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
             file.failure = CANNOT_WRITE;
             return;
         }
-        file.failure = file.tiles ? writeArray(file.filename, file.arrayname, file.tiles, file.count)
-                                  : writeArray(file.filename, file.arrayname, file.colours, file.count);
+        file.failure = file.tiles ? writeArray(file.out, file.filename, file.arrayname, file.tiles, file.count)
+                                  : writeArray(file.out, file.filename, file.arrayname, file.colours, file.count);
         if (file.failure == NO_MEMORY_TO_WRITE)
             throw std::bad_alloc();   // so that it is written again alone
     });
@@ -480,7 +483,15 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
             printf(files[i].failure, files[i].filename);
             written = false;
         }
-    return written;
+    if (!written)
+        return false;   // each gives up its file as it goes
+    REPLACEMENT *set[ARRAY_FILES];
+    for (int i = 0; i < ARRAY_FILES; i++)
+        set[i] = &files[i].out;
+    const size_t placed = replace_commitAll(set, ARRAY_FILES);
+    if (placed < ARRAY_FILES)
+        printf(CANNOT_WRITE, files[placed].filename);
+    return placed == ARRAY_FILES;
 }
 
 bool tileset_write(const TILESET &set)

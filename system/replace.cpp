@@ -15,6 +15,7 @@
 #if defined(__unix__) || defined(__APPLE__)
 #define REPLACE_POSIX 1
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -184,6 +185,35 @@ static bool renameOver(const char *from, const char *to)
     return MoveFileExW(wideName(from).c_str(), wideName(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
     return rename(from, to) == 0;
+#endif
+}
+
+// The signals that end a run, held back for a moment and then taken.
+#if defined(REPLACE_POSIX)
+typedef sigset_t HELD;
+#else
+typedef int HELD;
+#endif
+
+static HELD holdSignals()
+{
+    HELD before = HELD();
+#if defined(REPLACE_POSIX)
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signalnumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&ending, signalnumber);
+    sigprocmask(SIG_BLOCK, &ending, &before);
+#endif
+    return before;
+}
+
+static void releaseSignals(const HELD &before)
+{
+#if defined(REPLACE_POSIX)
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+#else
+    (void)before;
 #endif
 }
 
@@ -563,6 +593,20 @@ bool replace_commit(REPLACEMENT &out)
     temporaries_drop(out.temporary.c_str());
     out.temporary.clear();
     return true;
+}
+
+// The caller has no other thread running: a signal to the process comes to
+// this one, which holds it back.
+size_t replace_commitAll(REPLACEMENT *const outs[], size_t count)
+{
+    const HELD before = holdSignals();
+    size_t placed = 0;
+    while (placed < count && replace_commit(*outs[placed]))
+        placed++;
+    for (size_t i = placed; i < count; i++)
+        replace_discard(*outs[i]);
+    releaseSignals(before);
+    return placed;
 }
 
 REPLACEMENT::~REPLACEMENT()

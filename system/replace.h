@@ -75,6 +75,14 @@ bool replace_close(REPLACEMENT &out);
 bool replace_commit(REPLACEMENT &out);
 // Gives up an output: its temporary file is removed, the target untouched.
 void replace_discard(REPLACEMENT &out);
+// A set of outputs put in place as one: the `count` closed replacements
+// of `outs`, in order, in one short phase during which the signals that
+// end a run (SIGINT, SIGTERM, SIGHUP, SIGPIPE) are held back, and taken
+// once it is over.  Returns how many were put in place: all of them, or
+// those before the first that could not be, the rest given up.  Only
+// SIGKILL, or the power going, inside the phase can leave a set part old,
+// part new.
+size_t replace_commitAll(REPLACEMENT *const outs[], size_t count);
 
 // At the start of a program: a standard descriptor that is closed is
 // taken, so that no output can take its number, and the signals that end

@@ -156,14 +156,14 @@ bool conversionTold(const OUTCOME &got)
     return matches(got.run.out, load + "|" + convert) && got.files.empty();
 }
 
-// One array file could not be written: only it is missing.
+// One array file could not be written: it is told, and, the arrays being
+// one set, none is written.
 bool arrayTold(const OUTCOME &got, const OUTCOME &whole)
 {
     std::smatch file;
     if (!std::regex_match(got.run.out, file, std::regex("Not enough memory to write ([a-z0-9_.]+)\\.\n")))
         return false;
-    FILES expected = whole.files;
-    return expected.erase(file[1].str()) == 1 && got.files == expected;
+    return whole.files.count(file[1].str()) == 1 && got.files.empty();
 }
 
 TEST_F(Faults, LorewrightEndsInOrderWhereverMemoryRunsOut)

@@ -508,7 +508,10 @@ TEST_F(Sheetwright, WritesNothingWhenAnImageIsMissingOrWrong)
     }
 }
 
-TEST_F(Sheetwright, GoesOnPastAFileItCannotWrite)
+// The eleven arrays are one set: one that cannot be written is told, every
+// one that cannot, and none is put in place, so the game never mixes a
+// new palette with old tiles.
+TEST_F(Sheetwright, WritesNoArrayWhereOneCannotBeWritten)
 {
     writeImages();
     fs::create_directory(dir / "master.pal.c");   // cannot be opened for writing, even by root
@@ -517,13 +520,14 @@ TEST_F(Sheetwright, GoesOnPastAFileItCannotWrite)
     EXPECT_EQ(run.status, 1) << "not all eleven were written";
     EXPECT_EQ(run.out, "Failure to write to master.pal.c\nFailure to write to mini16_16.c\n");
     for (const char *name : {"dungeon16_16.c", "minif16_16.c", "alphabet_heavy_8.c", "sprite16_16.c", "sprite.pal.c"})
-        EXPECT_TRUE(has(name)) << name;
+        EXPECT_FALSE(has(name)) << name;
     EXPECT_TRUE(fs::is_symlink(dir / "mini16_16.c")) << "a link to a device stays a link";
+    expectNoTemporaryFiles();
 }
 
-// A disk that fills up: each array that does not fit is told, and the
-// array of the run before stays as it was, so none is left cut off;
-// those that fit are written whole.
+// A disk that fills up: each array that does not fit is told, and every
+// array of the run before stays as it was, so none is left cut off and
+// the set is never mixed: those that fit are not put in place either.
 TEST_F(Sheetwright, LeavesNoArrayHalfWrittenOnAFullDisk)
 {
     if (testingWindowsBuild())
@@ -548,8 +552,8 @@ TEST_F(Sheetwright, LeavesNoArrayHalfWrittenOnAFullDisk)
         EXPECT_EQ(file(array), before[array]) << array << " is the one written before";
     }
     EXPECT_EQ(run.out, told);
-    EXPECT_TRUE(has("master.pal.c"));
-    EXPECT_TRUE(has("sprite.pal.c"));
+    EXPECT_FALSE(has("master.pal.c"));
+    EXPECT_FALSE(has("sprite.pal.c"));
     expectNoTemporaryFiles();
 }
 
@@ -562,14 +566,14 @@ TEST_F(Sheetwright, ReportsAnOutputInADirectoryThatDoesNotExist)
     RUN run = convert();
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Failure to write to master.pal.c\n");
-    EXPECT_TRUE(has("sprite.pal.c"));
+    EXPECT_FALSE(has("sprite.pal.c")) << "the set is put in place whole or not at all";
 }
 
 bool testedSheetwrightReadsPng();
 
 // In a shared directory, a link at an array's name that another user
-// planted is not followed; the other arrays are written, and a file
-// replaced keeps its mode.
+// planted is not followed (and so no array is written); a file replaced
+// through the user's own link keeps its mode.
 TEST_F(Sheetwright, FollowsLinksOnlyAsTheKernelWould)
 {
     if (testingWindowsBuild())
@@ -589,13 +593,12 @@ TEST_F(Sheetwright, FollowsLinksOnlyAsTheKernelWould)
     EXPECT_EQ(file("victim"), "secret");
     EXPECT_EQ(modeOf(dir / "victim"), 0600u);
 
-    chmod((shared / "sprite.pal.c").c_str(), 0640);
+    EXPECT_FALSE(fs::exists(shared / "sprite.pal.c")) << "the set is put in place whole or not at all";
     fs::remove(shared / "master.pal.c");
     fs::create_symlink(dir / "victim", shared / "master.pal.c");
     EXPECT_EQ(runIn(shared, SHEETWRIGHT, "", true).status, 0) << "the user's own link is followed";
     EXPECT_EQ(file("victim").rfind("const unsigned short master_Palette[256]", 0), 0u);
     EXPECT_EQ(modeOf(dir / "victim"), 0600u);
-    EXPECT_EQ(modeOf(shared / "sprite.pal.c"), 0640u);
 }
 
 // An 8-bit RLE8 BMP of 1,080 bytes that claims `width` x `height`
