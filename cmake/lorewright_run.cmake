@@ -141,3 +141,10 @@ file(REMOVE_RECURSE "${work}")
 if(report)
   message(WARNING "${summary}")
 endif()
+# The very last act: a save since the state that was converted (while the
+# outputs were moved and the mark made) fails the step, so that the build
+# tool runs it again; a save after this is newer than every output.
+wrights_inputs_state(last "${SOURCE}")
+if(NOT last STREQUAL before)
+  message(FATAL_ERROR "lorewright: ${SOURCE} changed while it was converted; build again.")
+endif()

@@ -1,3 +1,30 @@
+include_guard(GLOBAL)
+
+# Writes the texts after `path` to it, one after another as file(WRITE)
+# does, whole or not at all: under a temporary name beside it, read back
+# (file(WRITE) does not tell a full disk: it leaves a short file and
+# succeeds), then renamed over it; otherwise the run stops.  Each text is
+# taken from its own argument, so a ";" in it stays.
+function(wrights_write_whole path)
+  set(content "")
+  if(ARGC GREATER 1)
+    math(EXPR last "${ARGC} - 1")
+    foreach(i RANGE 1 ${last})
+      string(APPEND content "${ARGV${i}}")
+    endforeach()
+  endif()
+  string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
+  get_filename_component(directory "${path}" DIRECTORY)
+  set(temporary "${directory}/.wrights-write-${name}")
+  file(WRITE "${temporary}" "${content}")
+  file(READ "${temporary}" written)
+  if(NOT written STREQUAL content)
+    file(REMOVE "${temporary}")
+    message(FATAL_ERROR "wrights: ${path} could not be written whole (is the disk full?)")
+  endif()
+  file(RENAME "${temporary}" "${path}")
+endfunction()
+
 # The depfile a build step writes: `target` depends on each of the paths
 # that follow, whether or not they exist, so that one that goes missing
 # runs the step again instead of stopping the build tool.  Spaces, "#"
@@ -15,5 +42,5 @@ function(wrights_write_depfile depfile target)
       string(APPEND line " \\\n  ${path}")
     endif()
   endforeach()
-  file(WRITE "${depfile}" "${line}\n")
+  wrights_write_whole("${depfile}" "${line}\n")
 endfunction()

@@ -3,6 +3,8 @@
 # converted.  An output directory may be shared with other users (a
 # sticky directory such as /tmp), and a source tree may come from a
 # stranger: nothing found there is trusted that this user did not make.
+include_guard(GLOBAL)
+include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")   # wrights_write_whole
 
 # What stands at each path, in `variable`, a list in the paths' order:
 # "file" for a regular file of this user's, "foreign" for one of another
@@ -265,10 +267,32 @@ endfunction()
 # Writes the list of a step's files in one step (a rename), so that a run
 # of another tree that shares the directory never reads half of it.
 function(_wrights_write_list directory)
-  string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
   list(JOIN ARGN "\n" text)
-  file(WRITE "${directory}/.wrights-outputs-${name}" "${text}\n")
-  file(RENAME "${directory}/.wrights-outputs-${name}" "${directory}/.wrights-outputs")
+  wrights_write_whole("${directory}/.wrights-outputs" "${text}\n")
+endfunction()
+
+# What a run that was killed, or met a full disk, left of its own small
+# files: the mark's copies (.wrights-stamp-*) and lists and files written
+# under a temporary name.  Only this user's, and only those a minute old,
+# so that a run of another tree that shares the directory keeps its own.
+function(_wrights_collect_stale directory)
+  file(GLOB left LIST_DIRECTORIES true "${directory}/.wrights-stamp-*" "${directory}/.wrights-write-*"
+       "${directory}/.wrights-outputs-*")
+  if(NOT left)
+    return()
+  endif()
+  wrights_kinds(kinds ${left})
+  string(TIMESTAMP now "%s" UTC)
+  foreach(path kind IN ZIP_LISTS left kinds)
+    file(TIMESTAMP "${path}" made "%s" UTC)
+    if(NOT made MATCHES "^[0-9]+$")
+      continue()
+    endif()
+    math(EXPR age "${now} - ${made}")
+    if(kind MATCHES "^(file|directory)$" AND age GREATER 60)
+      file(REMOVE_RECURSE "${path}")
+    endif()
+  endforeach()
 endfunction()
 
 # Lists the named files as the step's own before they are put in place,
@@ -304,6 +328,7 @@ function(wrights_settle_written directory reference)
     endif()
   endforeach()
   _wrights_write_list("${directory}" ${ARGN})
+  _wrights_collect_stale("${directory}")
   # A copy keeps its original's time.
   string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
   set(stamp "${directory}/.wrights-stamp-${name}")

@@ -86,10 +86,11 @@ struct KILLS
 };
 
 // Runs the program again and again in `dir`, each time ended by SIGINT,
-// SIGTERM or SIGKILL at a time spread over a whole run.  After each run
-// every output is its `before` or its `after` bytes; after SIGINT or
-// SIGTERM no temporary file is left (SIGKILL may leave one, which is
-// then removed).
+// SIGTERM, SIGHUP or SIGKILL at a time spread over a whole run.  After
+// each run every output is its `before` or its `after` bytes; after a
+// signal that can be caught the outputs are one set, all old or all new,
+// and no temporary file is left (SIGKILL may leave one, which is then
+// removed, and may land inside the final renames).
 KILLS killRepeatedly(const fs::path &dir, const std::string &program, const std::vector<std::string> &arguments,
                      const FILES &before, const FILES &after, int times)
 {
@@ -103,11 +104,11 @@ KILLS killRepeatedly(const fs::path &dir, const std::string &program, const std:
     for (const auto &[name, bytes] : before)
         writeFile(dir / name, bytes);
 
-    const int SIGNALS[] = {SIGINT, SIGTERM, SIGKILL};
+    const int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGKILL};
     KILLS kills;
     for (int k = 0; k < times && !testing::Test::HasFailure(); k++)
     {
-        const int signal = SIGNALS[k % 3];
+        const int signal = SIGNALS[k % 4];
         SCOPED_TRACE("run " + std::to_string(k) + ", signal " + std::to_string(signal));
         const auto began = std::chrono::steady_clock::now();
         const pid_t child = start(dir, program, arguments);
@@ -130,6 +131,10 @@ KILLS killRepeatedly(const fs::path &dir, const std::string &program, const std:
         const FILES now = readAll(dir, names);
         for (const auto &[name, bytes] : now)
             EXPECT_TRUE(bytes == before.at(name) || bytes == after.at(name)) << name << " is neither the old nor the new file";
+        if (signal != SIGKILL)
+        {
+            EXPECT_TRUE(now == before || now == after) << "the outputs are a mixed set";
+        }
         const std::vector<std::string> left = temporaries(dir);
         if (signal != SIGKILL)
         {
