@@ -29,7 +29,10 @@ wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d 
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # The source is a dependency that may go missing without stopping the
 # build tool: then this step runs, and lorewright tells it.
-wrights_write_depfile("${DIRECTORY}/encyclopedia.d" "${DIRECTORY}/.wrights-done" "${SOURCE}")
+if(NOT MARK)
+  set(MARK "${DIRECTORY}/.wrights-done")
+endif()
+wrights_write_depfile("${DIRECTORY}/encyclopedia.d" "${MARK}" "${SOURCE}")
 wrights_check_inputs(lorewright_add_encyclopedia "${SOURCE}")
 if(NOT EXISTS "${SOURCE}" OR IS_DIRECTORY "${SOURCE}")
   execute_process(COMMAND "${LOREWRIGHT}" "${SOURCE}" WORKING_DIRECTORY "${DIRECTORY}" RESULT_VARIABLE status

@@ -63,7 +63,10 @@ endforeach()
 # The sheets read, and their directory, which a sheet added, removed or
 # put in another form changes: a missing one runs the step again, and
 # sheetwright tells it.
-wrights_write_depfile("${DIRECTORY}/tileset.d" "${DIRECTORY}/.wrights-done" "${IMAGES}" ${read})
+if(NOT MARK)
+  set(MARK "${DIRECTORY}/.wrights-done")
+endif()
+wrights_write_depfile("${DIRECTORY}/tileset.d" "${MARK}" "${IMAGES}" ${read})
 wrights_check_inputs(sheetwright_add_tileset ${read})
 foreach(name IN LISTS outputs)
   if(IS_DIRECTORY "${DIRECTORY}/${name}")

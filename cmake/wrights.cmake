@@ -368,6 +368,17 @@ function(_wrights_shown path variable)
   set(${variable} "${relative}" PARENT_SCOPE)
 endfunction()
 
+# The step's mark as the build tool names it, for the depfile's first
+# line, which must name it so: under Ninja, from the top build directory
+# where it lies within, else whole.
+function(_wrights_mark directory variable)
+  file(RELATIVE_PATH relative "${CMAKE_BINARY_DIR}" "${directory}/.wrights-done")
+  if(relative MATCHES "^\\.\\./" OR IS_ABSOLUTE "${relative}" OR NOT CMAKE_GENERATOR MATCHES "Ninja")
+    set(relative "${directory}/.wrights-done")
+  endif()
+  set(${variable} "${relative}" PARENT_SCOPE)
+endfunction()
+
 # The custom target that runs the conversion into `directory`, whose
 # outputs follow: named in `variable`, and kept for a later call that
 # asks for the same conversion.
@@ -534,16 +545,25 @@ function(lorewright_add_encyclopedia target source)
     # mark of the step's own comes first among the outputs: a Makefile
     # build deletes the first output when another is missing, and that
     # must be neither a file the step did not write nor its list of them.
+    _wrights_mark("${files}" mark)
+    # The step writes its depfile itself, before it makes its last check of
+    # the inputs; under Ninja, one transformed after the step (CMP0116)
+    # would be the newest file of the step, and a save that landed before
+    # it would be taken as converted.
+    cmake_policy(PUSH)
+    cmake_policy(SET CMP0116 OLD)
     add_custom_command(
       OUTPUT "${files}/.wrights-done" ${generated}
       COMMAND "${CMAKE_COMMAND}"
               "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DSHOWN_SOURCE=${shown_source}" "-DDIRECTORY=${files}"
+              "-DMARK=${mark}"
               "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}" "-DINDEX=${index}"
               -P "${scripts}/lorewright_run.cmake"
       DEPENDS ${program_depends} "${scripts}/lorewright_run.cmake" ${source_depends} ${arg_DEPENDS}
       DEPFILE "${files}/encyclopedia.d"
       COMMENT "lorewright: ${shown_source} -> ${target} (${shown_dir})"
       VERBATIM)
+    cmake_policy(POP)
     _wrights_drive(encyclopedia "${dir}" driver ${generated})
   endif()
   _wrights_hold(${target} encyclopedia "${arg_NAMESPACE}" "${dir}" "${call}")
@@ -745,10 +765,17 @@ function(sheetwright_add_tileset target images)
     # put in another form changes it) and every sheet read, so that a
     # sheet deleted after configuring runs the step, which tells it in
     # sheetwright's own words.
+    # The step writes its depfile itself, before it makes its last check of
+    # the inputs; under Ninja, one transformed after the step (CMP0116)
+    # would be the newest file of the step, and a save that landed before
+    # it would be taken as converted.
+    _wrights_mark("${out}" mark)
+    cmake_policy(PUSH)
+    cmake_policy(SET CMP0116 OLD)
     add_custom_command(
       OUTPUT "${out}/.wrights-done" ${arrays} "${out}/${header}" ${renamers} ${preview}
       COMMAND "${CMAKE_COMMAND}"
-              "-DSHEETWRIGHT=${program}" "-DSHEETVIEW=${sheetview}"
+              "-DSHEETWRIGHT=${program}" "-DSHEETVIEW=${sheetview}" "-DMARK=${mark}"
               "-DIMAGES=${images}" "-DSHOWN_IMAGES=${shown_images}" "-DDIRECTORY=${out}"
               "-DHEADER=${arg_HEADER}" "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
               -P "${scripts}/sheetwright_run.cmake"
@@ -757,6 +784,7 @@ function(sheetwright_add_tileset target images)
       DEPFILE "${out}/tileset.d"
       COMMENT "sheetwright: ${shown_images} -> ${target} (${shown_dir})"
       VERBATIM)
+    cmake_policy(POP)
     _wrights_drive(tileset "${dir}" driver ${arrays} "${out}/${header}" ${renamers} ${preview})
   endif()
   _wrights_hold(${target} tileset "${arg_NAMESPACE}" "${dir}" "${call}")
