@@ -115,7 +115,8 @@ char **replace_typedArguments(int &argc, char **argv)
     for (int i = 0; typed && i < count; i++)
     {
         typed[i] = text;
-        text += WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text, int(bytes), nullptr, nullptr);
+        const size_t room = bytes - size_t(text - reinterpret_cast<char *>(typed));   // what is left of the block
+        text += WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text, int(room), nullptr, nullptr);
     }
     LocalFree(wide);
     if (!typed)

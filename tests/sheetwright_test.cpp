@@ -518,7 +518,10 @@ TEST_F(Sheetwright, WritesNoArrayWhereOneCannotBeWritten)
     fs::create_symlink("/dev/full", dir / "mini16_16.c");
     RUN run = convert();
     EXPECT_EQ(run.status, 1) << "not all eleven were written";
-    EXPECT_EQ(run.out, "Failure to write to master.pal.c\nFailure to write to mini16_16.c\n");
+    // Wine takes the link for a file, which fails only where it would be
+    // put in place, and nothing is.
+    EXPECT_EQ(run.out, testingWindowsBuild() ? "Failure to write to master.pal.c\n"
+                                             : "Failure to write to master.pal.c\nFailure to write to mini16_16.c\n");
     for (const char *name : {"dungeon16_16.c", "minif16_16.c", "alphabet_heavy_8.c", "sprite16_16.c", "sprite.pal.c"})
         EXPECT_FALSE(has(name)) << name;
     EXPECT_TRUE(fs::is_symlink(dir / "mini16_16.c")) << "a link to a device stays a link";
