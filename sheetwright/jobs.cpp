@@ -13,6 +13,9 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/resource.h>
+#endif
 
 // Starts `work` on `thread`; false when the system refuses a thread, which
 // std::thread tells by an exception.
@@ -47,6 +50,32 @@ static size_t processorsAvailable()
     return all > 0 ? all : 1;
 }
 
+// The helper threads the process's limits leave room for, at most
+// `wanted`: under a limit on address space (ulimit -v, prlimit --as) each
+// costs its stack and, with glibc, an allocator arena of 64 MiB reserved,
+// so one helper for every 256 MiB of the limit beyond the first; under a
+// limit on open files each may hold three at once (a sheet, or an output
+// and the file it replaces), beside the standard three and a few more.
+// So a run that one thread can make within the limits, all threads can.
+static size_t helpersTheLimitsAllow(size_t wanted)
+{
+#if defined(__unix__) || defined(__APPLE__)
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    {
+        const uint64_t SHARE = uint64_t(256) << 20;
+        const uint64_t room = uint64_t(limit.rlim_cur) / SHARE;
+        wanted = room < 1 ? 0 : room - 1 < wanted ? size_t(room - 1) : wanted;
+    }
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    {
+        const uint64_t room = uint64_t(limit.rlim_cur) > 8 ? (uint64_t(limit.rlim_cur) - 8) / 3 : 0;
+        wanted = room < wanted ? size_t(room) : wanted;
+    }
+#endif
+    return wanted;
+}
+
 // Past eight threads, or more than the processors, starting a thread costs
 // more than it saves; each also takes its stack and allocator's address
 // space.  The limit counts every thread at once, nested jobs' too.
@@ -58,7 +87,7 @@ static std::atomic<size_t> glb_helpers(0);   // helper threads running now
 static bool takeHelper()
 {
     static const size_t processors = processorsAvailable();
-    const size_t limit = (processors < MOST_THREADS ? processors : MOST_THREADS) - 1;
+    static const size_t limit = helpersTheLimitsAllow((processors < MOST_THREADS ? processors : MOST_THREADS) - 1);
     size_t running = glb_helpers.load();
     while (running < limit)
         if (glb_helpers.compare_exchange_weak(running, running + 1))

@@ -264,6 +264,39 @@ TEST_F(Interrupted, SheetwrightConvertsTheLargeSetIn256MiBOfAddressSpace)
     EXPECT_TRUE(readAll(dir, arrays()) == unlimited) << "the same bytes as without the limit";
 }
 
+// Every limit that a run on one processor survives, a run on all of them
+// survives too: the same status, messages and bytes (taskset pins the one).
+TEST_F(Interrupted, SheetwrightSurvivesOnAllProcessorsWhatItSurvivesOnOne)
+{
+    if (std::system("taskset -c 0 true 2>/dev/null && prlimit --nofile=64 true 2>/dev/null") != 0)
+        GTEST_SKIP() << "taskset or prlimit is missing";
+    copyLargeSet(false);
+    ASSERT_EQ(run(BUILT_SHEETWRIGHT).status, 0);
+    const FILES unlimited = readAll(dir, arrays());
+    // prlimit sets the limit on the program alone, not on the shell that
+    // opens its streams.
+    for (const char *limit : {"--as=94371840", "--as=115343360", "--as=146800640", "--nofile=5", "--nofile=6",
+                              "--nofile=8"})
+    {
+        SCOPED_TRACE(limit);
+        std::string outcomes[2];
+        for (int pinned = 0; pinned < 2; pinned++)
+        {
+            for (const char *array : TILE_ARRAYS)
+                fs::remove(dir / array);
+            RUN run = runIn(dir, BUILT_SHEETWRIGHT, "", false,
+                            std::string("prlimit ") + limit + (pinned ? " taskset -c 0 " : " "));
+            outcomes[pinned] = std::to_string(run.status) + "\n" + run.out + run.err;
+            if (run.status == 0)
+            {
+                EXPECT_TRUE(readAll(dir, arrays()) == unlimited) << "the same bytes as without the limit";
+            }
+        }
+        EXPECT_EQ(outcomes[0], outcomes[1]) << "all processors and one differ";
+        EXPECT_EQ(outcomes[1].substr(0, 2), "0\n") << "one processor is not enough: " << outcomes[1];
+    }
+}
+
 // ---------------------------------------------------------------------
 // Streams and names that an output must not be lost to.
 // ---------------------------------------------------------------------
