@@ -14,8 +14,10 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #define REPLACE_POSIX 1
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -176,6 +178,53 @@ static FILE *createNew(const char *path, int mode)
     (void)mode;
     std::error_code unknown;
     return fs::exists(fs::symlink_status(path, unknown)) ? nullptr : replace_openFile(path, "wb");
+#endif
+}
+
+// A temporary file is locked while its run writes it, so that another run
+// can tell one that a killed run left (SIGKILL, the power going) from one
+// being written.  The lock goes with the file's descriptor.
+static void lockWhileWritten(FILE *file)
+{
+#if defined(REPLACE_POSIX)
+    flock(fileno(file), LOCK_EX | LOCK_NB);
+#else
+    (void)file;
+#endif
+}
+
+// The temporary files beside `target` (".NAME.XXXXXX") that a killed run
+// left: this user's regular files, not links, that no run holds locked,
+// and a minute old, so that one a run has closed and is about to put in
+// place is never taken.  Each is removed.
+static void removeLeftTemporaries(const fs::path &target)
+{
+#if defined(REPLACE_POSIX)
+    const std::string prefix = "." + target.filename().string() + ".";
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    DIR *directory = opendir(parent.c_str());
+    if (!directory)
+        return;
+    const time_t now = time(nullptr);
+    while (const struct dirent *entry = readdir(directory))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size()) !=
+                std::string::npos)
+            continue;
+        const std::string path = (parent / name).string();
+        const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat status;
+        if (file >= 0 && fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+            now - status.st_mtime > 60 && flock(file, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        if (file >= 0)
+            close(file);
+    }
+    closedir(directory);
+#else
+    (void)target;
 #endif
 }
 
@@ -502,6 +551,7 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
         fclose(probe);
     }
     const int mode = type == fs::file_type::regular ? modeOf(out.target.c_str()) : -1;
+    removeLeftTemporaries(replace_path(out.target.c_str()));
     for (unsigned attempt = 0; !out.file && attempt < 100; attempt++)
     {
         out.temporary = temporaryName(out.target, attempt);
@@ -515,6 +565,7 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
         out.temporary.clear();
         return memory ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
     }
+    lockWhileWritten(out.file);
     // The target is read alongside; where that cannot be, the new bytes are
     // simply written.
     if (type == fs::file_type::regular)

@@ -204,6 +204,54 @@ TEST_F(Sheetwright, AnswersHelpAndVersionAndRefusesAnyOtherArgument)
     }
 }
 
+// A temporary file that a killed run left beside an output is removed by
+// the next run: this user's regular file, a minute old, that no run holds
+// locked.  One being written, a fresh one, a link and another user's stay.
+TEST_F(Sheetwright, RemovesTheTemporaryFilesThatKilledRunsLeft)
+{
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "no locks or owners to tell by on Windows";
+    writeImages();
+    const struct
+    {
+        const char *name;
+        bool old, locked, link, foreign, removed;
+    } cases[] = {
+        {".master.pal.c.aB3dE9", true, false, false, false, true},
+        {".sprite16_16.c.Qq0000", true, false, false, false, true},
+        {".mini16_16.c.fresh1", false, false, false, false, false},
+        {".dungeon16_16.c.Locked", true, true, false, false, false},
+        {".sprite.pal.c.LinkTo", true, false, true, false, false},
+        {".minif16_16.c.NotMin", true, false, false, true, false},
+        {".master.pal.c.toolong7", true, false, false, false, false},
+    };
+    put("victim", "kept");
+    for (const auto &c : cases)
+    {
+        if (c.link)
+            fs::create_symlink(dir / "victim", dir / c.name);
+        else
+            put(c.name, "left by a killed run");
+        if (c.old)
+        {
+            ASSERT_EQ(run("touch", std::string("-h -d '2 minutes ago' ") + c.name).status, 0);
+        }
+        if (c.foreign && (geteuid() != 0 || lchown((dir / c.name).c_str(), 65534, 65534) != 0))
+            continue;   // only root can give a file away
+        if (c.locked)
+        {
+            ASSERT_EQ(run("sh", std::string("-c 'flock -x ") + c.name + " sleep 4 & sleep 0.3'").status, 0);
+        }
+    }
+    EXPECT_EQ(convert().status, 0);
+    for (const auto &c : cases)
+        if (!c.foreign || geteuid() == 0)
+        {
+            EXPECT_EQ(has(c.name), !c.removed) << c.name;
+        }
+    EXPECT_EQ(file("victim"), "kept");
+}
+
 // --describe: each sheet's size as converted and its whole cells (a
 // partial band counts none), each palette's transparent entry, after the
 // arrays; a description that cannot be written fails the run.
