@@ -2109,9 +2109,10 @@ static int openOutputs(RUNFILES &run)
     for (int i = 0; i < run.count; i++)
         if (opened[i] != REPLACE_OPEN)
         {
-            fprintf(stderr, opened[i] == REPLACE_NOT_REGULAR    ? NOT_A_FILE
-                            : opened[i] == REPLACE_FOREIGN_LINK ? REPLACE_FOREIGN_LINK_MESSAGE
-                                                                : CANNOT_OPEN,
+            fprintf(stderr, opened[i] == REPLACE_NOT_REGULAR      ? NOT_A_FILE
+                            : opened[i] == REPLACE_FOREIGN_LINK   ? REPLACE_FOREIGN_LINK_MESSAGE
+                            : opened[i] == REPLACE_TOO_MANY_FILES ? REPLACE_TOO_MANY_FILES_MESSAGE
+                                                                  : CANNOT_OPEN,
                     run.files[i].name.c_str());
             discardAll(run);
             return run.files[i].status;

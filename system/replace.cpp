@@ -495,6 +495,7 @@ static fs::file_type typeAt(const char *name)
 const char REPLACE_NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
 const char REPLACE_FOREIGN_LINK_MESSAGE[] =
     "Unable to open %s for writing: it is a link owned by another user in a shared directory.\n";
+const char REPLACE_TOO_MANY_FILES_MESSAGE[] = "Unable to open %s for writing: too many files are open.\n";
 const char REPLACE_NOT_A_FILE_TO_READ[] = "Unable to open %s for reading: it is not a regular file.\n";
 
 bool replace_isReadableFile(const char *name)
@@ -514,6 +515,14 @@ bool replace_canTake(const char *name)
     return canTake(typeAt(name));
 }
 
+// Why an open just failed, from errno: memory, descriptors, or the file.
+static REPLACE_OPENED openFailure()
+{
+    return errno == ENOMEM ? REPLACE_NO_MEMORY
+           : errno == EMFILE || errno == ENFILE ? REPLACE_TOO_MANY_FILES
+                                                : REPLACE_CANNOT_OPEN;
+}
+
 REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
 {
     replace_discard(out);
@@ -528,7 +537,7 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     if (type == fs::file_type::character)
     {
         out.file = replace_openFile(name, "wb");
-        return out.file ? REPLACE_OPEN : errno == ENOMEM ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
+        return out.file ? REPLACE_OPEN : openFailure();
     }
     // A link stays a link: the file it names is replaced, or made.
     fs::path target = replace_path(name);
@@ -547,7 +556,7 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     {
         FILE *probe = replace_openFile(out.target.c_str(), "ab");
         if (!probe)
-            return errno == ENOMEM ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
+            return openFailure();
         fclose(probe);
     }
     const int mode = type == fs::file_type::regular ? modeOf(out.target.c_str()) : -1;
@@ -561,9 +570,9 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     }
     if (!out.file)
     {
-        const bool memory = errno == ENOMEM;
+        const REPLACE_OPENED failure = openFailure();
         out.temporary.clear();
-        return memory ? REPLACE_NO_MEMORY : REPLACE_CANNOT_OPEN;
+        return failure;
     }
     lockWhileWritten(out.file);
     // The target is read alongside; where that cannot be, the new bytes are

@@ -40,6 +40,7 @@ enum REPLACE_OPENED
     REPLACE_CANNOT_OPEN,   // the target or its temporary cannot be written
     REPLACE_NOT_REGULAR,   // a directory, FIFO or socket: refused before anything is written
     REPLACE_FOREIGN_LINK,  // a link the kernel would not follow: refused before anything is written
+    REPLACE_TOO_MANY_FILES,// the process or the system has no descriptor left (ulimit -n)
     REPLACE_NO_MEMORY
 };
 
@@ -52,6 +53,7 @@ extern const char REPLACE_NOT_A_FILE[];   // "Unable to open %s for writing: it 
 // writable by all): there, one owned by neither this user nor the
 // directory's owner is refused, as REPLACE_FOREIGN_LINK tells.
 extern const char REPLACE_FOREIGN_LINK_MESSAGE[];
+extern const char REPLACE_TOO_MANY_FILES_MESSAGE[];   // "Unable to open %s for writing: too many files are open.\n"
 // True for a name that can be read as a file: a regular file, directly or
 // through links, or a name that cannot be looked at (its open then tells).
 // False for a directory, a device, a FIFO or a socket, which

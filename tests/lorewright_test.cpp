@@ -1126,6 +1126,17 @@ TEST_F(Lorewright, ReportsAnOutputItCannotOpen)
     EXPECT_EQ(run.status, 254);
     EXPECT_EQ(run.err, "Unable to open both.cpp for writing: it is not a regular file.\n");
     expectNoTemporaryFiles();
+
+    // No descriptor left for the header (the input, the streams and the
+    // source's temporary file take the four): told as such.
+    if (!testingWindowsBuild() && std::system("prlimit --nofile=64 true 2>/dev/null") == 0)
+    {
+        put("few.txt", "B::K - N\n");
+        run = runIn(dir, "./lorewright", "few.txt", false, "prlimit --nofile=4 ");
+        EXPECT_EQ(run.status, 253);
+        EXPECT_EQ(run.err, "Unable to open few.h for writing: too many files are open.\n");
+        EXPECT_FALSE(has("few.cpp"));
+    }
 }
 
 // Links at output names are followed as the kernel follows them: in a
