@@ -1132,7 +1132,7 @@ TEST_F(Lorewright, ReportsAnOutputItCannotOpen)
     if (!testingWindowsBuild() && std::system("prlimit --nofile=64 true 2>/dev/null") == 0)
     {
         put("few.txt", "B::K - N\n");
-        run = runIn(dir, "./lorewright", "few.txt", false, "prlimit --nofile=4 ");
+        run = runIn(dir, "./lorewright", "few.txt", false, "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; prlimit --nofile=4 ");
         EXPECT_EQ(run.status, 253);
         EXPECT_EQ(run.err, "Unable to open few.h for writing: too many files are open.\n");
         EXPECT_FALSE(has("few.cpp"));
