@@ -32,6 +32,9 @@ file(MAKE_DIRECTORY "${DIRECTORY}")
 if(NOT MARK)
   set(MARK "${DIRECTORY}/.wrights-done")
 endif()
+# Listed as the step's own before it is written, so that a first build
+# that fails leaves no file the next build takes for another's.
+wrights_list_written("${DIRECTORY}" encyclopedia.d)
 wrights_write_depfile("${DIRECTORY}/encyclopedia.d" "${MARK}" "${SOURCE}")
 wrights_check_inputs(lorewright_add_encyclopedia "${SOURCE}")
 if(NOT EXISTS "${SOURCE}" OR IS_DIRECTORY "${SOURCE}")

@@ -66,6 +66,9 @@ endforeach()
 if(NOT MARK)
   set(MARK "${DIRECTORY}/.wrights-done")
 endif()
+# Listed as the step's own before it is written, so that a first build
+# that fails leaves no file the next build takes for another's.
+wrights_list_written("${DIRECTORY}" tileset.d)
 wrights_write_depfile("${DIRECTORY}/tileset.d" "${MARK}" "${IMAGES}" ${read})
 wrights_check_inputs(sheetwright_add_tileset ${read})
 foreach(name IN LISTS outputs)
@@ -167,8 +170,8 @@ if(SHEETVIEW)
   # stands as a control character while the lines are a list.
   string(ASCII 1 semicolon)
   string(REPLACE ";" "${semicolon}" listed "${viewed}")
-  string(REGEX MATCHALL "[^\n]*(: colour | colours lost in truncation| key green in 15 bits )[^\n]*" lines
-         "${listed}")
+  string(REGEX MATCHALL "[^\n]*(: colour |: transparent pixels first at | colours lost in truncation| key green in 15 bits )[^\n]*"
+         lines "${listed}")
   set(near_shown 0)
   set(near_more 0)
   set(report "")
@@ -186,6 +189,13 @@ if(SHEETVIEW)
       set(lines_shown 0)
       set(lost 0)
       set(lost_shown 0)
+      continue()
+    endif()
+    # Transparent pixels drawn opaque (key green met once the palette was
+    # full): always shown, whatever the cap, and no lost colour.
+    if(line MATCHES ": transparent pixels first at ")
+      string(APPEND report "${SHOWN_IMAGES}/${line}\n")
+      string(APPEND shown "${SHOWN_IMAGES}/${line}\n")
       continue()
     endif()
     if(line MATCHES " key green in 15 bits ")
