@@ -113,8 +113,18 @@ endfunction()
 # A NAMESPACE names a C++ namespace, a prefix of C names and a directory:
 # it must be a C identifier.
 function(_wrights_check_namespace function name)
+  set(keywords
+      alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t char32_t
+      class compl concept const consteval constexpr constinit const_cast continue co_await co_return co_yield
+      decltype default delete do double dynamic_cast else enum explicit export extern false float for friend
+      goto if inline int long mutable namespace new noexcept not not_eq nullptr operator or or_eq private
+      protected public register reinterpret_cast requires return short signed sizeof static static_assert
+      static_cast struct switch template this thread_local throw true try typedef typeid typename union
+      unsigned using virtual void volatile wchar_t while xor xor_eq)
   if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "${function}: NAMESPACE ${name} is not a C identifier")
+  elseif(name IN_LIST keywords)
+    message(FATAL_ERROR "${function}: NAMESPACE ${name} is a C++ keyword")
   endif()
 endfunction()
 

@@ -1999,6 +1999,27 @@ static std::string derivedName(const char *path, const char *suffix)
     return name + suffix;
 }
 
+// A C++ keyword (C++20's, the alternative tokens included) is no name of
+// a namespace.
+static bool isKeyword(const char *name)
+{
+    static const char *const KEYWORDS[] = {
+    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+    "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+    "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default",
+    "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float",
+    "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not",
+    "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
+    "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static", "static_assert",
+    "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef",
+    "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while",
+    "xor", "xor_eq"};
+    for (const char *keyword : KEYWORDS)
+        if (strcmp(name, keyword) == 0)
+            return true;
+    return false;
+}
+
 // What the options after the input ask for besides --source and
 // --namespace, which set their globals.
 struct OPTIONS
@@ -2029,7 +2050,7 @@ static bool readOptions(int argc, char **argv, OPTIONS &options)
             fputs(USAGE, stderr);
             return false;
         }
-    if (glb_namespace && !isIdentifier(glb_namespace))
+    if (glb_namespace && (!isIdentifier(glb_namespace) || isKeyword(glb_namespace)))
     {
         fprintf(stderr, NOT_A_NAMESPACE, glb_namespace);
         return false;

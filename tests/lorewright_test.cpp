@@ -890,7 +890,7 @@ TEST_F(Lorewright, EnclosesBothOutputsInTheNamespaceItIsGiven)
                                    "\n} // namespace bestiary\n");
 
     // A name that would not compile is refused before anything is written.
-    for (const char *name : {"9lives", "two words", "a-b", ""})
+    for (const char *name : {"9lives", "two words", "a-b", "", "new", "default", "public", "and"})
     {
         SCOPED_TRACE(name);
         run = this->run("./lorewright", "fresh.txt --namespace '" + std::string(name) + "'");
