@@ -167,6 +167,9 @@ static const uint32_t OS2_HEADER = 12;
 static const char NOT_A_BITMAP[] = "%s does not look like a bitmap!\n";
 static const char UNSUPPORTED_HEADER[] = "%s has an unsupported BMP header.\n";
 static const char UNSUPPORTED_DEPTH[] = "%s: Cannot support %d bit bmp.\nOnly 24 or 8 bit supported.\n";
+// A 32-bit sheet's alpha is most often why it was saved so.
+static const char SAVE_AS[] =
+    "  Save it as a PNG to keep its transparency, or as a 24-bit BMP with key green (0, 255, 0) where it is transparent.\n";
 static const char COMPRESSED[] = "%s is compressed, only uncompressed or RLE8 bmp supported.\n";
 static const char CORRUPT[] = "%s has corrupt compressed data.\n";
 
@@ -439,6 +442,8 @@ static unsigned short *decode(const BMPSOURCE &source, const char *filename, int
     if (header.bits != 8 && header.bits != 24)
     {
         load_say(said, UNSUPPORTED_DEPTH, filename, header.bits);
+        if (header.bits == 32)
+            load_say(said, "%s", SAVE_AS);
         return nullptr;
     }
     const bool rle8 = header.compression == COMPRESSION_RLE8 && header.bits == 8;

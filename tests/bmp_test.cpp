@@ -238,7 +238,8 @@ TEST_F(BmpLoad, RefusesFilesItCannotReadWithTheirReason)
         {"B and another byte", "BX" + good.substr(2), "%s does not look like a bitmap!\n"},
         {"another byte and M", "XM" + good.substr(2), "%s does not look like a bitmap!\n"},
         {"a header cut short", good.substr(0, 53), "%s is truncated.\n"},
-        {"32 bits", withField(good, 28, 32, 2), "%s: Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"32 bits, told what to do", withField(good, 28, 32, 2),
+         "%s: Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n  Save it as a PNG to keep its transparency, or as a 24-bit BMP with key green (0, 255, 0) where it is transparent.\n"},
         {"4 bits", withField(good, 28, 4, 2), "%s: Cannot support 4 bit bmp.\nOnly 24 or 8 bit supported.\n"},
         {"a negative depth", withField(good, 28, 0xFFF0, 2), "%s: Cannot support -16 bit bmp.\nOnly 24 or 8 bit supported.\n"},
         {"a header size of 0", withField(good, 14, 0), "%s has an unsupported BMP header.\n"},
@@ -312,7 +313,8 @@ TEST_F(BmpLoad, ReadsOs2Headers)
     const Refusal refusals[] = {
         {"OS/2 1.x cut inside its header", os2.bytes().substr(0, 25), "%s is truncated.\n"},
         {"OS/2 2.x cut inside its header", withField(reference.bytes(), 14, 20).substr(0, 33), "%s is truncated.\n"},
-        {"OS/2 1.x at 32 bits", withField(os2.bytes(), 24, 32, 2), "%s: Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n"},
+        {"OS/2 1.x at 32 bits", withField(os2.bytes(), 24, 32, 2),
+         "%s: Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n  Save it as a PNG to keep its transparency, or as a 24-bit BMP with key green (0, 255, 0) where it is transparent.\n"},
         {"OS/2 1.x table cut short", os2Full.bytes().substr(0, 26 + 3 * 100), "%s is truncated.\n"},
     };
     for (const Refusal &c : refusals)

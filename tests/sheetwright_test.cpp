@@ -539,7 +539,8 @@ TEST_F(Sheetwright, WritesNothingWhenAnImageIsMissingOrWrong)
              alphabet[28] = 32;
              t.put("alphabet_shadow.bmp", alphabet);
          },
-         "alphabet_shadow.bmp: Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\nFailed to load alphabet_shadow.bmp\n"
+         "alphabet_shadow.bmp: Cannot support 32 bit bmp.\nOnly 24 or 8 bit supported.\n  Save it as a PNG to keep its transparency, or as a 24-bit BMP with key green (0, 255, 0) where it is transparent.\n"
+         "Failed to load alphabet_shadow.bmp\n"
          "sprite16.bmp is compressed, only uncompressed or RLE8 bmp supported.\nFailed to load sprite16.bmp\n"},
     };
     for (const FailureCase &c : cases)
