@@ -1129,7 +1129,9 @@ TEST_F(Lorewright, ReportsAnOutputItCannotOpen)
 
     // No descriptor left for the header (the input, the streams and the
     // source's temporary file take the four): told as such.
-    if (!testingWindowsBuild() && std::system("prlimit --nofile=64 true 2>/dev/null") == 0)
+    // Only this build's own program, unwrapped: a wrapper (valgrind, qemu)
+    // takes descriptors of its own.
+    if (!testingWindowsBuild() && !std::getenv("WRIGHTS_WRAPPER") && std::system("prlimit --nofile=64 true 2>/dev/null") == 0)
     {
         put("few.txt", "B::K - N\n");
         run = runIn(dir, "./lorewright", "few.txt", false, "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; prlimit --nofile=4 ");
