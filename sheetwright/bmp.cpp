@@ -271,11 +271,9 @@ static RAWLAYOUT rawLayout(int bits, uint64_t columns, uint64_t rows)
     return layout;
 }
 
-// Rows are read with their padding, a few at a time.  A large picture is
-// read in bands side by side.
-// Where sheetview keeps the file's colours, a band's are gathered apart
-// and added to the sheet's once the band is read.
-// The row's packed colours are `to`, converted already.
+// One row's colours as the file holds them, noted for sheetview: each
+// packed colour's first pixel, and every near green.  The row's packed
+// colours are `to`, converted already.
 static void noteRow(FILECOLOURS &colours, unsigned char *nearmask, const unsigned char *from, int bits,
                     const COLOURTABLE &table, uint64_t y, uint64_t columns, const unsigned short *to)
 {
@@ -291,6 +289,9 @@ static void noteRow(FILECOLOURS &colours, unsigned char *nearmask, const unsigne
     }
 }
 
+// Rows are read with their padding, a few at a time.  A large picture is
+// read in bands side by side.  Where sheetview keeps the file's colours, a
+// band's are gathered apart and added to the sheet's once the band is read.
 static const char *readRawRows(const BMPSOURCE &source, uint64_t pixelstart, int bits, const COLOURTABLE &table,
                                bool topdown, uint64_t columns, uint64_t rows, unsigned short *pixels,
                                SHEETNOTES *notes)
