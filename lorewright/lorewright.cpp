@@ -1630,16 +1630,9 @@ static void writeLineDirective(OUTPUT &out, size_t line)
 {
     if (!glb_sourcename)
         return;
+    static const char *const ESCAPES[] = {"\\\"", "\\\\", "\\n", "\\r", "\\?"};
     output_pieces(out, "#line ", line, " \"");
-    for (const char *at = glb_sourcename; *at; at++)
-    {
-        const char byte = *at;
-        const char *escape = byte == '"' ? "\\\"" : byte == '\\' ? "\\\\" : byte == '\n' ? "\\n" : byte == '\r' ? "\\r" : byte == '?' ? "\\?" : nullptr;
-        if (escape)
-            output_text(out, escape);
-        else
-            output_write(out, at, 1);
-    }
+    writeEscaped(out, glb_sourcename, "\"\\\n\r?", ESCAPES);
     output_text(out, "\"\n");
 }
 

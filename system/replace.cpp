@@ -181,6 +181,10 @@ static FILE *createNew(const char *path, int mode)
 #endif
 }
 
+// The letters of a temporary name's random part: ".NAME.XXXXXX".
+static const char TEMPORARY_LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+static const size_t TEMPORARY_LENGTH = 6;
+
 // A temporary file is locked while its run writes it, so that another run
 // can tell one that a killed run left (SIGKILL, the power going) from one
 // being written.  The lock goes with the file's descriptor.
@@ -209,9 +213,8 @@ static void removeLeftTemporaries(const fs::path &target)
     while (const struct dirent *entry = readdir(directory))
     {
         const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size()) !=
-                std::string::npos)
+        if (name.size() != prefix.size() + TEMPORARY_LENGTH || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.find_first_not_of(TEMPORARY_LETTERS, prefix.size()) != std::string::npos)
             continue;
         const std::string path = (parent / name).string();
         const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -475,11 +478,11 @@ static const size_t SCRATCH = 1 << 16;
 // A name not yet taken beside `target`: ".NAME.XXXXXX".
 static std::string temporaryName(const fs::path &target, unsigned attempt)
 {
-    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     uint64_t mix = randomBits(attempt);
     std::string name = "." + replace_name(target.filename()) + ".";
-    for (int i = 0; i < 6; i++, mix /= 62)
-        name += LETTERS[mix % 62];
+    const size_t letters = sizeof TEMPORARY_LETTERS - 1;
+    for (size_t i = 0; i < TEMPORARY_LENGTH; i++, mix /= letters)
+        name += TEMPORARY_LETTERS[mix % letters];
     return replace_name(target.parent_path() / replace_path(name.c_str()));
 }
 
