@@ -77,9 +77,7 @@ foreach(attempt 1 2 3)
   endif()
   file(REMOVE_RECURSE "${work}")
 endforeach()
-if(NOT before STREQUAL after)
-  message(FATAL_ERROR "lorewright: ${SOURCE} changed while it was converted; build again.")
-endif()
+wrights_stop_if_changed(lorewright "${before}" "${after}")
 # The reported lines stand at the start of their lines in the log; then
 # one line counts them by kind.  Those the compiler would refuse in the
 # generated code fail the step, STRICT or not; the others fail it only
@@ -151,6 +149,4 @@ endif()
 # outputs were moved and the mark made) fails the step, so that the build
 # tool runs it again; a save after this is newer than every output.
 wrights_inputs_state(last "${SOURCE}")
-if(NOT last STREQUAL before)
-  message(FATAL_ERROR "lorewright: ${SOURCE} changed while it was converted; build again.")
-endif()
+wrights_stop_if_changed(lorewright "${before}" "${last}")

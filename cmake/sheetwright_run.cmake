@@ -155,11 +155,7 @@ foreach(attempt 1 2 3)
   endif()
   file(REMOVE_RECURSE "${work}")
 endforeach()
-wrights_changed_input("${before}" "${after}" changed)
-if(changed)
-  get_filename_component(changed "${changed}" NAME)
-  message(FATAL_ERROR "sheetwright: ${changed} changed while it was converted; build again.")
-endif()
+wrights_stop_if_changed(sheetwright "${before}" "${after}" FILE_NAME)
 
 # sheetview's lines on lost colours begin "NAME.bmp: colour" (or .png):
 # shown at the start of a line, with the sheet's source path.
@@ -328,11 +324,7 @@ endif()
 # outputs were moved and the mark made) fails the step, so that the build
 # tool runs it again; a save after this is newer than every output.
 wrights_inputs_state(last ${read})
-wrights_changed_input("${before}" "${last}" changed)
-if(changed)
-  get_filename_component(changed "${changed}" NAME)
-  message(FATAL_ERROR "sheetwright: ${changed} changed while it was converted; build again.")
-endif()
+wrights_stop_if_changed(sheetwright "${before}" "${last}" FILE_NAME)
 if(SHEETVIEW)
   message(NOTICE "sheetview: picture of the tile set: ${DIRECTORY}/tileset.png")
 endif()

@@ -168,6 +168,21 @@ function(wrights_changed_input before after variable)
   set(${variable} "${changed}" PARENT_SCOPE)
 endfunction()
 
+# Stops the run where an input's state changed between `before` and
+# `after` (both from wrights_inputs_state), in `program`'s words: "NAME
+# changed while it was converted; build again.", NAME the input's path,
+# or with FILE_NAME its file name alone.
+function(wrights_stop_if_changed program before after)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "FILE_NAME" "" "")
+  wrights_changed_input("${before}" "${after}" changed)
+  if(changed AND arg_FILE_NAME)
+    get_filename_component(changed "${changed}" NAME)
+  endif()
+  if(changed)
+    message(FATAL_ERROR "${program}: ${changed} changed while it was converted; build again.")
+  endif()
+endfunction()
+
 # Moves each named file from `work` into `directory`, in order, each in
 # one step (a rename), so a build never sees half of one.  A file whose
 # bytes are already there is left as it was, with its time, so that
