@@ -1,6 +1,7 @@
 # Build step of lorewright_add_encyclopedia:
 #   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> [-DSHOWN_SOURCE=<path as shown>] -DDIRECTORY=<dir>
-#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] -P lorewright_run.cmake
+#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] [-DMARK=<the mark as the build tool names it>]
+#         -P lorewright_run.cmake
 # Runs lorewright on a copy of the source named encyclopedia.txt, in a
 # directory of this run's own inside <dir>, with --source <encyclopedia>,
 # so that it reports each problem as "<encyclopedia>:<line>: ...", the
@@ -29,13 +30,7 @@ wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d 
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # The source is a dependency that may go missing without stopping the
 # build tool: then this step runs, and lorewright tells it.
-if(NOT MARK)
-  set(MARK "${DIRECTORY}/.wrights-done")
-endif()
-# Listed as the step's own before it is written, so that a first build
-# that fails leaves no file the next build takes for another's.
-wrights_list_written("${DIRECTORY}" encyclopedia.d)
-wrights_write_depfile("${DIRECTORY}/encyclopedia.d" "${MARK}" "${SOURCE}")
+wrights_write_step_depfile("${DIRECTORY}" encyclopedia.d "${MARK}" "${SOURCE}")
 wrights_check_inputs(lorewright_add_encyclopedia "${SOURCE}")
 if(NOT EXISTS "${SOURCE}" OR IS_DIRECTORY "${SOURCE}")
   execute_process(COMMAND "${LOREWRIGHT}" "${SOURCE}" WORKING_DIRECTORY "${DIRECTORY}" RESULT_VARIABLE status

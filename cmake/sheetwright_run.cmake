@@ -1,6 +1,7 @@
 # Build step of sheetwright_add_tileset:
 #   cmake -DSHEETWRIGHT=<program> [-DSHEETVIEW=<program>] -DIMAGES=<dir> [-DSHOWN_IMAGES=<dir as shown>]
-#         -DDIRECTORY=<dir> -DHEADER=<name> [-DNAMESPACE=<name>] -DSTRICT=ON|OFF -P sheetwright_run.cmake
+#         -DDIRECTORY=<dir> -DHEADER=<name> [-DNAMESPACE=<name>] -DSTRICT=ON|OFF
+#         [-DMARK=<the mark as the build tool names it>] -P sheetwright_run.cmake
 # Copies the nine sheets into a directory of this run's own inside <dir>,
 # runs sheetwright there, writes <name> there, a header that declares the
 # eleven arrays, and with SHEETVIEW draws tileset.png; then moves all of
@@ -64,13 +65,7 @@ endforeach()
 # The sheets read, and their directory, which a sheet added, removed or
 # put in another form changes: a missing one runs the step again, and
 # sheetwright tells it.
-if(NOT MARK)
-  set(MARK "${DIRECTORY}/.wrights-done")
-endif()
-# Listed as the step's own before it is written, so that a first build
-# that fails leaves no file the next build takes for another's.
-wrights_list_written("${DIRECTORY}" tileset.d)
-wrights_write_depfile("${DIRECTORY}/tileset.d" "${MARK}" "${IMAGES}" ${read})
+wrights_write_step_depfile("${DIRECTORY}" tileset.d "${MARK}" "${IMAGES}" ${read})
 wrights_check_inputs(sheetwright_add_tileset ${read})
 foreach(name IN LISTS outputs)
   if(IS_DIRECTORY "${DIRECTORY}/${name}")

@@ -168,6 +168,19 @@ function(wrights_changed_input before after variable)
   set(${variable} "${changed}" PARENT_SCOPE)
 endfunction()
 
+# Writes the step's depfile `name` in `directory`: its mark (`mark` as the
+# build tool names it, or <directory>/.wrights-done where it is empty)
+# depends on each path that follows.  Listed as the step's own before it
+# is written, so that a first build that fails leaves no file the next
+# build takes for another's.
+function(wrights_write_step_depfile directory name mark)
+  if(NOT mark)
+    set(mark "${directory}/.wrights-done")
+  endif()
+  wrights_list_written("${directory}" "${name}")
+  wrights_write_depfile("${directory}/${name}" "${mark}" ${ARGN})
+endfunction()
+
 # Stops the run where an input's state changed between `before` and
 # `after` (both from wrights_inputs_state), in `program`'s words: "NAME
 # changed while it was converted; build again.", NAME the input's path,
