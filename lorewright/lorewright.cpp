@@ -1971,7 +1971,6 @@ static const char CANNOT_OPEN[] = "Unable to open %s for writing.\n";
 static const char IS_THE_INPUT[] = "Unable to open %s for writing: it is the input.\n";
 static const char CANNOT_WRITE[] = "Unable to write %s.\n";
 static const char NO_MEMORY[] = "Not enough memory to compile %s.\n";
-static const char NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
 static const char NOT_A_NAMESPACE[] = "The namespace %s is not a C++ identifier.\n";
 
 // The argument with the suffix in place of its extension.  Only a "." in
@@ -2096,7 +2095,7 @@ static int nameOutputs(RUNFILES &run, const char *inputname, const OPTIONS &opti
     for (int i = 0; i < run.count; i++)
         if (!replace_canTake(run.files[i].name.c_str()))
         {
-            fprintf(stderr, NOT_A_FILE, run.files[i].name.c_str());
+            fprintf(stderr, REPLACE_NOT_A_FILE, run.files[i].name.c_str());
             return run.files[i].status;
         }
     return 0;
@@ -2123,10 +2122,7 @@ static int openOutputs(RUNFILES &run)
     for (int i = 0; i < run.count; i++)
         if (opened[i] != REPLACE_OPEN)
         {
-            fprintf(stderr, opened[i] == REPLACE_NOT_REGULAR      ? NOT_A_FILE
-                            : opened[i] == REPLACE_FOREIGN_LINK   ? REPLACE_FOREIGN_LINK_MESSAGE
-                            : opened[i] == REPLACE_TOO_MANY_FILES ? REPLACE_TOO_MANY_FILES_MESSAGE
-                                                                  : CANNOT_OPEN,
+            fprintf(stderr, opened[i] == REPLACE_NOT_REGULAR ? REPLACE_NOT_A_FILE : replace_refusal(opened[i], CANNOT_OPEN),
                     run.files[i].name.c_str());
             discardAll(run);
             return run.files[i].status;

@@ -112,10 +112,7 @@ static const char *writeArray(REPLACEMENT &replacement, const char *filename, co
         count = 0;
     const REPLACE_OPENED opened = replace_open(replacement, filename);
     if (opened != REPLACE_OPEN)
-        return opened == REPLACE_NO_MEMORY      ? NO_MEMORY_TO_WRITE
-               : opened == REPLACE_FOREIGN_LINK   ? REPLACE_FOREIGN_LINK_MESSAGE
-               : opened == REPLACE_TOO_MANY_FILES ? REPLACE_TOO_MANY_FILES_MESSAGE
-                                                  : CANNOT_WRITE;
+        return opened == REPLACE_NO_MEMORY ? NO_MEMORY_TO_WRITE : replace_refusal(opened, CANNOT_WRITE);
     // "const TYPE NAME[COUNT] = {"
     char number[16];
     const int digits = snprintf(number, sizeof number, "%d", count);

@@ -785,11 +785,9 @@ static const char *writePicture(CANVAS &canvas, const INKS &inks, const TILESET 
     REPLACEMENT replacement;
     const REPLACE_OPENED opened = replace_open(replacement, filename);
     if (opened != REPLACE_OPEN)
-        return opened == REPLACE_NO_MEMORY ? NO_MEMORY_TO_DRAW
-               : opened == REPLACE_NOT_REGULAR  ? REPLACE_NOT_A_FILE
-               : opened == REPLACE_FOREIGN_LINK   ? REPLACE_FOREIGN_LINK_MESSAGE
-               : opened == REPLACE_TOO_MANY_FILES ? REPLACE_TOO_MANY_FILES_MESSAGE
-                                                  : CANNOT_WRITE;
+        return opened == REPLACE_NO_MEMORY     ? NO_MEMORY_TO_DRAW
+               : opened == REPLACE_NOT_REGULAR ? REPLACE_NOT_A_FILE
+                                               : replace_refusal(opened, CANNOT_WRITE);
     bool outofmemory = false;
     png_structp png =
         png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &outofmemory, allocate, release);

@@ -34,6 +34,13 @@ uint64_t load_pixelLimit()
     return setting && *setting && end && *end == 0 ? uint64_t(asked) : LIMIT;
 }
 
+// The most pixels a sheet may have: the limit's, and never more than an
+// element count of an int holds, whatever the limit says.
+static uint64_t mostPixels(const SHEETLIMIT &limit)
+{
+    return limit.pixels < uint64_t(INT_MAX) ? limit.pixels : uint64_t(INT_MAX);
+}
+
 const char *load_checkSize(SHEETLIMIT *limit, uint64_t width, uint64_t height)
 {
     if (!limit)
@@ -43,14 +50,13 @@ const char *load_checkSize(SHEETLIMIT *limit, uint64_t width, uint64_t height)
         limit->measured = true;
         return LOAD_MEASURED;
     }
-    // An element count must fit an int, whatever the limit says.
-    return width * height > limit->pixels || width * height > uint64_t(INT_MAX) ? LOAD_TOO_LARGE : nullptr;
+    return width * height > mostPixels(*limit) ? LOAD_TOO_LARGE : nullptr;
 }
 
 void load_sayTooLarge(std::string &said, const SHEETLIMIT &limit, const char *filename, uint64_t width,
                       uint64_t height)
 {
-    const uint64_t most = limit.pixels < uint64_t(INT_MAX) ? limit.pixels : uint64_t(INT_MAX);
+    const uint64_t most = mostPixels(limit);
     load_say(said, LOAD_TOO_LARGE, filename, (unsigned long long)width, (unsigned long long)height,
              (unsigned long long)most, (unsigned long long)(width * height));
 }

@@ -542,10 +542,7 @@ bool tileset_describe(const TILESET &set, const char *filename)
         replace_write(replacement, text.data(), text.size());
     if (opened != REPLACE_OPEN || !replace_close(replacement) || !replace_commit(replacement))
     {
-        printf(opened == REPLACE_FOREIGN_LINK     ? REPLACE_FOREIGN_LINK_MESSAGE
-               : opened == REPLACE_TOO_MANY_FILES ? REPLACE_TOO_MANY_FILES_MESSAGE
-                                                  : CANNOT_WRITE,
-               filename);
+        printf(replace_refusal(opened, CANNOT_WRITE), filename);
         return false;
     }
     return true;

@@ -501,6 +501,13 @@ const char REPLACE_FOREIGN_LINK_MESSAGE[] =
 const char REPLACE_TOO_MANY_FILES_MESSAGE[] = "Unable to open %s for writing: too many files are open.\n";
 const char REPLACE_NOT_A_FILE_TO_READ[] = "Unable to open %s for reading: it is not a regular file.\n";
 
+const char *replace_refusal(REPLACE_OPENED opened, const char *otherwise)
+{
+    return opened == REPLACE_FOREIGN_LINK     ? REPLACE_FOREIGN_LINK_MESSAGE
+           : opened == REPLACE_TOO_MANY_FILES ? REPLACE_TOO_MANY_FILES_MESSAGE
+                                              : otherwise;
+}
+
 bool replace_isReadableFile(const char *name)
 {
     std::error_code unknown;

@@ -54,6 +54,9 @@ extern const char REPLACE_NOT_A_FILE[];   // "Unable to open %s for writing: it 
 // directory's owner is refused, as REPLACE_FOREIGN_LINK tells.
 extern const char REPLACE_FOREIGN_LINK_MESSAGE[];
 extern const char REPLACE_TOO_MANY_FILES_MESSAGE[];   // "Unable to open %s for writing: too many files are open.\n"
+// The message (a format of the name) for an open that ended `opened`: the
+// two above for their outcomes, `otherwise` for any other.
+const char *replace_refusal(REPLACE_OPENED opened, const char *otherwise);
 // True for a name that can be read as a file: a regular file, directly or
 // through links, or a name that cannot be looked at (its open then tells).
 // False for a directory, a device, a FIFO or a socket, which
