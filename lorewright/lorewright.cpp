@@ -1354,6 +1354,7 @@ static void writeQuotedString(OUTPUT &out, const char *text, size_t length)
 struct LINES
 {
     OUTPUT &out;
+    const ENTRY &entry;   // whose lines these are, for a report that names one
     size_t written;   // lines begun
     size_t blanks;    // blank lines not written yet: there may be no line after them
     bool open;        // a paragraph is open
@@ -1606,15 +1607,12 @@ static void lines_addBodyLine(LINES &lines, INPUT &in)
     in.next = nextLine(at);
 }
 
-// The entry being written, whose lines a report names.
-static const ENTRY *glb_saved = nullptr;
-
 static void tellLongParagraph(const LINES &lines, uint64_t length)
 {
     if (!glb_sourcename)
         return;
-    const char *const body = glb_store.input + glb_saved->body;
-    size_t line = glb_saved->line + 1;
+    const char *const body = glb_store.input + lines.entry.body;
+    size_t line = lines.entry.line + 1;
     for (const char *feed = body; (feed = static_cast<const char *>(memchr(feed, '\n', size_t(glb_store.input + lines.paragraph - feed))));
          feed++)
         line++;
@@ -1661,8 +1659,7 @@ void ENTRY::save(OUTPUT &source, OUTPUT &) const
 {
     writeLineDirective(source, line);
     output_pieces(source, "const char *glb_encyclopedia_entry_", key, "_lines[] =\n{\n");
-    LINES lines = {source, 0, 0, false, 0, 0, 0, 0, 0};
-    glb_saved = this;
+    LINES lines = {source, *this, 0, 0, false, 0, 0, 0, 0, 0};
     INPUT in = {body, 0};
     while (input_waiting(in) && in.next < bodyend)
     {
