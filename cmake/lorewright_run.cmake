@@ -1,6 +1,7 @@
 # Build step of lorewright_add_encyclopedia:
 #   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> [-DSHOWN_SOURCE=<path as shown>] -DDIRECTORY=<dir>
-#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] [-DMARK=<the mark as the build tool names it>]
+#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] [-DWATCH_OUTPUTS=ON]
+#         [-DMARK=<the mark as the build tool names it>]
 #         -P lorewright_run.cmake
 # Runs lorewright on a copy of the source named encyclopedia.txt, in a
 # directory of this run's own inside <dir>, with --source <encyclopedia>,
@@ -30,7 +31,14 @@ wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d 
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # The source is a dependency that may go missing without stopping the
 # build tool: then this step runs, and lorewright tells it.
-wrights_write_step_depfile("${DIRECTORY}" encyclopedia.d "${MARK}" "${SOURCE}")
+# With WATCH_OUTPUTS (a Makefile build, which otherwise never looks at a
+# step's byproducts) the outputs too, so that one deleted is made again.
+set(watched "")
+if(WATCH_OUTPUTS)
+  set(watched ${outputs})
+  list(TRANSFORM watched PREPEND "${DIRECTORY}/")
+endif()
+wrights_write_step_depfile("${DIRECTORY}" encyclopedia.d "${MARK}" "${SOURCE}" ${watched})
 wrights_check_inputs(lorewright_add_encyclopedia "${SOURCE}")
 if(NOT EXISTS "${SOURCE}" OR IS_DIRECTORY "${SOURCE}")
   execute_process(COMMAND "${LOREWRIGHT}" "${SOURCE}" WORKING_DIRECTORY "${DIRECTORY}" RESULT_VARIABLE status
@@ -135,13 +143,9 @@ if(report)
 endif()
 wrights_list_written("${DIRECTORY}" encyclopedia.d ${outputs})
 wrights_put_in_place("${work}" "${DIRECTORY}" ${outputs})
-wrights_settle_written("${DIRECTORY}" encyclopedia.h encyclopedia.d ${outputs})
+wrights_settle_written("${DIRECTORY}" encyclopedia.d ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(report)
   message(WARNING "${summary}")
 endif()
-# The very last act: a save since the state that was converted (while the
-# outputs were moved and the mark made) fails the step, so that the build
-# tool runs it again; a save after this is newer than every output.
-wrights_inputs_state(last "${SOURCE}")
-wrights_stop_if_changed(lorewright "${before}" "${last}")
+wrights_mark_done("${DIRECTORY}" lorewright "${before}" "${SOURCE}")

@@ -1,6 +1,7 @@
 # Build step of sheetwright_add_tileset:
 #   cmake -DSHEETWRIGHT=<program> [-DSHEETVIEW=<program>] -DIMAGES=<dir> [-DSHOWN_IMAGES=<dir as shown>]
 #         -DDIRECTORY=<dir> -DHEADER=<name> [-DNAMESPACE=<name>] -DSTRICT=ON|OFF
+#         [-DARRAYS=classic|strings] [-DWATCH_OUTPUTS=ON]
 #         [-DMARK=<the mark as the build tool names it>] -P sheetwright_run.cmake
 # Copies the nine sheets into a directory of this run's own inside <dir>,
 # runs sheetwright there, writes <name> there, a header that declares the
@@ -64,8 +65,15 @@ foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
 endforeach()
 # The sheets read, and their directory, which a sheet added, removed or
 # put in another form changes: a missing one runs the step again, and
-# sheetwright tells it.
-wrights_write_step_depfile("${DIRECTORY}" tileset.d "${MARK}" "${IMAGES}" ${read})
+# sheetwright tells it.  With WATCH_OUTPUTS (a Makefile build, which
+# otherwise never looks at a step's byproducts) the outputs too, so that
+# one deleted is made again.
+set(watched "")
+if(WATCH_OUTPUTS)
+  set(watched ${outputs})
+  list(TRANSFORM watched PREPEND "${DIRECTORY}/")
+endif()
+wrights_write_step_depfile("${DIRECTORY}" tileset.d "${MARK}" "${IMAGES}" ${read} ${watched})
 wrights_check_inputs(sheetwright_add_tileset ${read})
 foreach(name IN LISTS outputs)
   if(IS_DIRECTORY "${DIRECTORY}/${name}")
@@ -73,6 +81,10 @@ foreach(name IN LISTS outputs)
   endif()
 endforeach()
 
+set(arrays "")
+if(ARRAYS)
+  set(arrays --arrays "${ARRAYS}")
+endif()
 foreach(attempt 1 2 3)
   wrights_inputs_state(before ${read})
   wrights_work_directory("${DIRECTORY}" work)
@@ -83,7 +95,7 @@ foreach(attempt 1 2 3)
     endif()
   endforeach()
   execute_process(
-    COMMAND "${SHEETWRIGHT}" --describe tileset.description
+    COMMAND "${SHEETWRIGHT}" --describe tileset.description ${arrays}
     WORKING_DIRECTORY "${work}"
     RESULT_VARIABLE status
     OUTPUT_VARIABLE messages
@@ -310,16 +322,12 @@ if(NAMESPACE)
 endif()
 wrights_list_written("${DIRECTORY}" tileset.d ${outputs})
 wrights_put_in_place("${work}" "${DIRECTORY}" ${outputs})
-wrights_settle_written("${DIRECTORY}" master.pal.c tileset.d ${outputs})
+wrights_settle_written("${DIRECTORY}" tileset.d ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(messages)
   message(WARNING "sheetwright reported problems with ${IMAGES}:\n${messages}")
 endif()
-# The very last act: a save since the state that was converted (while the
-# outputs were moved and the mark made) fails the step, so that the build
-# tool runs it again; a save after this is newer than every output.
-wrights_inputs_state(last ${read})
-wrights_stop_if_changed(sheetwright "${before}" "${last}" FILE_NAME)
+wrights_mark_done("${DIRECTORY}" sheetwright "${before}" ${read} FILE_NAME)
 if(SHEETVIEW)
   message(NOTICE "sheetview: picture of the tile set: ${DIRECTORY}/tileset.png")
 endif()

@@ -6,7 +6,8 @@
 #   sheetwright_add_tileset(<target> <images directory> [OUTPUT_DIRECTORY <dir>] [NAMESPACE <name>]
 #                           [HEADER <name>] [SHEETS <files>...] [SCOPE PUBLIC|PRIVATE|INTERFACE]
 #                           [OUTPUT_VARIABLE <var>] [INSTALL_DESTINATION <dir>]
-#                           [DEPENDS <targets or files>...] [STRICT] [PREVIEW])
+#                           [DEPENDS <targets or files>...] [STRICT] [PREVIEW]
+#                           [ARRAYS classic|strings])
 #
 # Each adds a custom command that runs the program (wrights::lorewright,
 # wrights::sheetwright, and for PREVIEW wrights::sheetview) through a small
@@ -389,6 +390,20 @@ function(_wrights_mark directory variable)
   set(${variable} "${relative}" PARENT_SCOPE)
 endfunction()
 
+# The step's one output is its mark, made last; what it writes are its
+# byproducts, which the build tool neither touches nor takes for out of
+# date (an unchanged array is never compiled again).  A Makefile build
+# looks at byproducts only where the step's depfile names them (ON in
+# `variable`), so that one deleted is made again; Ninja looks at them
+# itself, and would take them named there for a cycle.
+function(_wrights_watch_outputs variable)
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(${variable} ON PARENT_SCOPE)
+  else()
+    set(${variable} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The custom target that runs the conversion into `directory`, whose
 # outputs follow: named in `variable`, and kept for a later call that
 # asks for the same conversion.
@@ -551,11 +566,9 @@ function(lorewright_add_encyclopedia target source)
     _wrights_shown("${source}" shown_source)
     _wrights_shown("${dir}" shown_dir)
     # lorewright writes beside its input and its source always includes
-    # "encyclopedia.h", so it runs on a copy named encyclopedia.txt.  A
-    # mark of the step's own comes first among the outputs: a Makefile
-    # build deletes the first output when another is missing, and that
-    # must be neither a file the step did not write nor its list of them.
+    # "encyclopedia.h", so it runs on a copy named encyclopedia.txt.
     _wrights_mark("${files}" mark)
+    _wrights_watch_outputs(watch)
     # The step writes its depfile itself, before it makes its last check of
     # the inputs; under Ninja, one transformed after the step (CMP0116)
     # would be the newest file of the step, and a save that landed before
@@ -563,10 +576,11 @@ function(lorewright_add_encyclopedia target source)
     cmake_policy(PUSH)
     cmake_policy(SET CMP0116 OLD)
     add_custom_command(
-      OUTPUT "${files}/.wrights-done" ${generated}
+      OUTPUT "${files}/.wrights-done"
+      BYPRODUCTS ${generated}
       COMMAND "${CMAKE_COMMAND}"
               "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DSHOWN_SOURCE=${shown_source}" "-DDIRECTORY=${files}"
-              "-DMARK=${mark}"
+              "-DMARK=${mark}" "-DWATCH_OUTPUTS=${watch}"
               "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}" "-DINDEX=${index}"
               -P "${scripts}/lorewright_run.cmake"
       DEPENDS ${program_depends} "${scripts}/lorewright_run.cmake" ${source_depends} ${arg_DEPENDS}
@@ -574,7 +588,7 @@ function(lorewright_add_encyclopedia target source)
       COMMENT "lorewright: ${shown_source} -> ${target} (${shown_dir})"
       VERBATIM)
     cmake_policy(POP)
-    _wrights_drive(encyclopedia "${dir}" driver ${generated})
+    _wrights_drive(encyclopedia "${dir}" driver "${files}/.wrights-done")
   endif()
   _wrights_hold(${target} encyclopedia "${arg_NAMESPACE}" "${dir}" "${call}")
   set(attach_include "${out}")
@@ -645,12 +659,50 @@ function(_wrights_tell_absent_sheets function images absent)
   message(FATAL_ERROR "${function}: ${images} holds no NAME.bmp or NAME.png for ${absent}")
 endfunction()
 
+# The form of the tile arrays, in `variable`: as asked, or else string
+# literals where the C compiler is GCC or Clang (on any target), which read
+# them many times faster than numbers, and the classic list of numbers
+# elsewhere: MSVC takes no literal over about 64 KB.
+function(_wrights_arrays_form function asked variable)
+  if(asked AND NOT asked MATCHES "^(classic|strings)$")
+    message(FATAL_ERROR "${function}: ARRAYS ${asked} is neither classic nor strings")
+  elseif(asked)
+    set(${variable} ${asked} PARENT_SCOPE)
+  elseif(CMAKE_C_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
+    set(${variable} strings PARENT_SCOPE)
+  else()
+    set(${variable} classic PARENT_SCOPE)
+  endif()
+endfunction()
+
+# What the arrays of string literals need of the C compiler, in
+# `variable`, whatever the game's own warnings (-Wpedantic -Werror
+# among them): the literals are longer than the 4095 bytes ISO C asks
+# compilers to take, and fill their arrays with no room for a NUL, as C
+# allows and C++ does not.  Each warning is turned off where the compiler
+# has it.
+function(_wrights_strings_options variable)
+  include(CheckCCompilerFlag)
+  set(options "")
+  foreach(warning overlength-strings unterminated-string-initialization c++-compat)
+    string(MAKE_C_IDENTIFIER "WRIGHTS_C_WARNS_${warning}" known)
+    string(TOUPPER "${known}" known)
+    set(CMAKE_REQUIRED_QUIET ON)
+    check_c_compiler_flag("-W${warning}" ${known})
+    if(${known})
+      list(APPEND options "-Wno-${warning}")
+    endif()
+  endforeach()
+  set(${variable} ${options} PARENT_SCOPE)
+endfunction()
+
 function(sheetwright_add_tileset target images)
   set(function sheetwright_add_tileset)
   cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT;PREVIEW"
-                        "OUTPUT_DIRECTORY;NAMESPACE;HEADER;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION"
+                        "OUTPUT_DIRECTORY;NAMESPACE;HEADER;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION;ARRAYS"
                         "SHEETS;DEPENDS")
   _wrights_check_arguments(${function})
+  _wrights_arrays_form(${function} "${arg_ARRAYS}" arrays_form)
   _wrights_check_target(${function} ${target})
   _wrights_scope(${function} ${target} "${arg_SCOPE}" scope)
   if(DEFINED arg_NAMESPACE)
@@ -734,7 +786,7 @@ function(sheetwright_add_tileset target images)
     set(strict ON)
   endif()
   _wrights_claim(${function} "${dir}"
-                 "sheetwright|${images}|${arg_HEADER}|${strict}|${arg_PREVIEW}|${arg_NAMESPACE}|${CMAKE_CURRENT_SOURCE_DIR}"
+                 "sheetwright|${images}|${arg_HEADER}|${strict}|${arg_PREVIEW}|${arg_NAMESPACE}|${arrays_form}|${CMAKE_CURRENT_SOURCE_DIR}"
                  "${call}" driver)
   _wrights_outputs("${dir}" out)
   # With a NAMESPACE, the header and a small source per array, which
@@ -782,10 +834,13 @@ function(sheetwright_add_tileset target images)
     _wrights_mark("${out}" mark)
     cmake_policy(PUSH)
     cmake_policy(SET CMP0116 OLD)
+    _wrights_watch_outputs(watch)
     add_custom_command(
-      OUTPUT "${out}/.wrights-done" ${arrays} "${out}/${header}" ${renamers} ${preview}
+      OUTPUT "${out}/.wrights-done"
+      BYPRODUCTS ${arrays} "${out}/${header}" ${renamers} ${preview}
       COMMAND "${CMAKE_COMMAND}"
               "-DSHEETWRIGHT=${program}" "-DSHEETVIEW=${sheetview}" "-DMARK=${mark}"
+              "-DARRAYS=${arrays_form}" "-DWATCH_OUTPUTS=${watch}"
               "-DIMAGES=${images}" "-DSHOWN_IMAGES=${shown_images}" "-DDIRECTORY=${out}"
               "-DHEADER=${arg_HEADER}" "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
               -P "${scripts}/sheetwright_run.cmake"
@@ -795,12 +850,16 @@ function(sheetwright_add_tileset target images)
       COMMENT "sheetwright: ${shown_images} -> ${target} (${shown_dir})"
       VERBATIM)
     cmake_policy(POP)
-    _wrights_drive(tileset "${dir}" driver ${arrays} "${out}/${header}" ${renamers} ${preview})
+    _wrights_drive(tileset "${dir}" driver "${out}/.wrights-done")
   endif()
   _wrights_hold(${target} tileset "${arg_NAMESPACE}" "${dir}" "${call}")
   set(attach_include "${out}")
   set(attach_sources ${compiled} "${out}/${header}")
   _wrights_attach(TILESET)
+  if(arrays_form STREQUAL "strings")
+    _wrights_strings_options(options)
+    set_property(SOURCE ${compiled} APPEND PROPERTY COMPILE_OPTIONS ${options})
+  endif()
   if(arg_INSTALL_DESTINATION)
     get_filename_component(header_directory "${arg_INSTALL_DESTINATION}/${header}" DIRECTORY)
     install(FILES "${out}/${header}" DESTINATION "${header_directory}")

@@ -133,16 +133,29 @@ function(wrights_work_directory directory variable)
   set(${variable} "${work}" PARENT_SCOPE)
 endfunction()
 
-# What the files are now, in `variable`: each one's size, time and
-# contents' hash, so that an edit saved within the same second, at the
-# same size, counts too.
+# What the files are now, in `variable`: each one's size and time, and
+# for a file changed within a few seconds of this run's first look at
+# them its contents' hash too, so that an edit saved within the same
+# second, at the same size, counts.  An older file needs no hash (the
+# large sheets are hashed in no build that leaves them alone): any write
+# after the first look gives it a newer time.  The margin covers file
+# systems that keep times to 2 s.
 function(wrights_inputs_state variable)
+  get_property(first_look GLOBAL PROPERTY WRIGHTS_FIRST_LOOK)
+  if(NOT first_look)
+    string(TIMESTAMP first_look "%s" UTC)
+    set_property(GLOBAL PROPERTY WRIGHTS_FIRST_LOOK "${first_look}")
+  endif()
+  math(EXPR recent "${first_look} - 3")
   set(state "")
   foreach(path IN LISTS ARGN)
     if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
       file(SIZE "${path}" size)
-      file(TIMESTAMP "${path}" time "%Y-%m-%dT%H:%M:%S" UTC)
-      file(SHA1 "${path}" hash)
+      file(TIMESTAMP "${path}" time "%s" UTC)
+      set(hash "-")
+      if(NOT time MATCHES "^[0-9]+$" OR time GREATER_EQUAL recent)
+        file(SHA1 "${path}" hash)
+      endif()
       string(APPEND state "${path} ${size} ${time} ${hash}\n")
     else()
       string(APPEND state "${path} missing\n")
@@ -363,13 +376,10 @@ endfunction()
 
 # Once the named files are in place, they alone are the step's: a file it
 # wrote before and no longer writes (a header renamed) is removed, so that
-# nothing builds against it.  Then .wrights-done, the step's first output
-# for the build tool, marks the run done with the time of `reference`, one
-# of them: a Makefile build touches every other output older than the
-# first, and so would build again what includes an unchanged one.
+# nothing builds against it.
 #
 # Only a regular file of this user's, not a link, is removed.
-function(wrights_settle_written directory reference)
+function(wrights_settle_written directory)
   wrights_read_list(wrights "${directory}/.wrights-outputs" written)
   set(dropped "")
   foreach(name IN LISTS written)
@@ -385,11 +395,30 @@ function(wrights_settle_written directory reference)
   endforeach()
   _wrights_write_list("${directory}" ${ARGN})
   _wrights_collect_stale("${directory}")
-  # A copy keeps its original's time.
+endfunction()
+
+# The very last act of a step that converted its inputs (the paths after
+# `before`) in the state `before`: .wrights-done, the step's one output
+# for the build tool, takes this moment's time, later than every file the
+# step put in place and than every input it read, so that a build with
+# nothing changed runs no step.  Then the inputs are looked at once more:
+# one saved since `before` leaves the mark as it was and fails the step,
+# in `program`'s words (FILE_NAME: wrights_stop_if_changed's), so that
+# the build tool runs it again; a save after that look is newer than the
+# mark.
+function(wrights_mark_done directory program before)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "FILE_NAME" "" "")
   string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
   set(stamp "${directory}/.wrights-stamp-${name}")
-  file(COPY "${directory}/${reference}" DESTINATION "${stamp}")
-  get_filename_component(name "${reference}" NAME)
-  file(RENAME "${stamp}/${name}" "${directory}/.wrights-done")
-  file(REMOVE_RECURSE "${stamp}")
+  file(TOUCH "${stamp}")
+  wrights_inputs_state(last ${arg_UNPARSED_ARGUMENTS})
+  if(NOT before STREQUAL last)
+    file(REMOVE "${stamp}")
+  endif()
+  set(file_name "")
+  if(arg_FILE_NAME)
+    set(file_name FILE_NAME)
+  endif()
+  wrights_stop_if_changed(${program} "${before}" "${last}" ${file_name})
+  file(RENAME "${stamp}" "${directory}/.wrights-done")
 endfunction()

@@ -55,47 +55,99 @@ static char *formatValue(char *to, unsigned short value)
     return to + 6;
 }
 
-// Values are formatted a line at a time into a buffer that is written in
+// The text is formatted a line at a time into a buffer that is written in
 // blocks.  The buffer is the call's own, so that files can be written side
 // by side; it is small enough to come from the heap, not fresh pages.
-// False when memory for it was refused.
-template <typename T>
-static bool writeValues(REPLACEMENT &out, const ARRAYFORM &form, const T *data, int count)
+// `formatLine(to, line)` writes line `line` of `lines` at `to`, at most
+// `longestline` bytes, and returns its end.  False when memory for the
+// buffer was refused.
+template <typename FORMAT>
+static bool writeLines(REPLACEMENT &out, int lines, size_t longestline, FORMAT formatLine)
 {
-    const size_t separatorlength = strlen(form.separator);
     const size_t buffersize = 1 << 16;
-    const size_t longestline = 16 * 8;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[buffersize]);
     if (!buffer)
         return false;
     char *const start = buffer.get();
     char *end = start;
-    for (int first = 0; first < count; first += form.perline)
+    for (int line = 0; line < lines; line++)
     {
         if (size_t(end - start) > buffersize - longestline)
         {
             replace_write(out, start, size_t(end - start));
             end = start;
         }
-        int last = first + form.perline < count ? first + form.perline : count;
-        for (int i = first; i < last; i++)
-        {
-            end = formatValue(end, data[i]);
-            if (i != count - 1)
-            {
-                memcpy(end, form.separator, separatorlength);
-                end += separatorlength;
-            }
-        }
-        if (last - first == form.perline)
-            *end++ = '\n';
+        end = formatLine(end, line);
     }
-    // The final, shorter line ends too, and then the array.
-    if (count % form.perline != 0)
-        *end++ = '\n';
-    memcpy(end, "};\n", 3);
+    memcpy(end, "};\n", 3);   // room is kept: longestline is more than 3
     replace_write(out, start, size_t(end + 3 - start));
     return true;
+}
+
+// The values, `form.perline` to a line, each but the last followed by the
+// separator; the final, shorter line ends too.
+template <typename T>
+static bool writeValues(REPLACEMENT &out, const ARRAYFORM &form, const T *data, int count)
+{
+    const size_t separatorlength = strlen(form.separator);
+    const int lines = (count + form.perline - 1) / form.perline;
+    return writeLines(out, lines, 16 * 8, [&](char *to, int line) {
+        const int first = line * form.perline;
+        const int last = first + form.perline < count ? first + form.perline : count;
+        for (int i = first; i < last; i++)
+        {
+            to = formatValue(to, data[i]);
+            if (i != count - 1)
+            {
+                memcpy(to, form.separator, separatorlength);
+                to += separatorlength;
+            }
+        }
+        *to++ = '\n';
+        return to;
+    });
+}
+
+// The fast form of a byte array: the same head and closing lines, and
+// between them the bytes as string literals, which compilers read many
+// times faster than numbers.  Each byte is an octal escape of three
+// digits, which no character after it can lengthen.
+static const char STRINGS_COMMENT[] =
+    "/* The bytes as string literals, which compilers read far faster than a\n"
+    "   list of numbers.  C lets a literal fill its array exactly, with no room\n"
+    "   for a terminating NUL, so the array holds these bytes and no more;\n"
+    "   C++ does not, so compile this file as C. */\n";
+static const int BYTES_PER_LITERAL = 64;
+
+struct OCTALTABLE
+{
+    char escape[256][4];
+    OCTALTABLE()
+    {
+        for (int v = 0; v < 256; v++)
+        {
+            escape[v][0] = '\\';
+            escape[v][1] = char('0' + (v >> 6));
+            escape[v][2] = char('0' + ((v >> 3) & 7));
+            escape[v][3] = char('0' + (v & 7));
+        }
+    }
+};
+static const OCTALTABLE OCTAL;
+
+static bool writeStrings(REPLACEMENT &out, const unsigned char *data, int count)
+{
+    replace_write(out, STRINGS_COMMENT, sizeof STRINGS_COMMENT - 1);
+    const int lines = (count + BYTES_PER_LITERAL - 1) / BYTES_PER_LITERAL;
+    return writeLines(out, lines, 4 * BYTES_PER_LITERAL + 8, [&](char *to, int line) {
+        const int first = line * BYTES_PER_LITERAL;
+        const int last = first + BYTES_PER_LITERAL < count ? first + BYTES_PER_LITERAL : count;
+        *to++ = '"';
+        for (int i = first; i < last; i++, to += 4)
+            memcpy(to, OCTAL.escape[data[i]], 4);
+        memcpy(to, "\"\n", 2);
+        return to + 2;
+    });
 }
 
 const char CANNOT_WRITE[] = "Failure to write to %s\n";
@@ -103,13 +155,12 @@ const char NO_MEMORY_TO_WRITE[] = "Not enough memory to write %s.\n";
 
 // Null once the file is written whole, closed and ready to be put in
 // place; otherwise the file that was there stays as it was, and the
-// message that tells why.
-template <typename T>
+// message that tells why.  `written` writes the values and the closing
+// line.
+template <typename WRITE>
 static const char *writeArray(REPLACEMENT &replacement, const char *filename, const char *arrayname,
-                              const ARRAYFORM &form, const T *data, int count)
+                              const ARRAYFORM &form, int count, WRITE written)
 {
-    if (count < 0)
-        count = 0;
     const REPLACE_OPENED opened = replace_open(replacement, filename);
     if (opened != REPLACE_OPEN)
         return opened == REPLACE_NO_MEMORY ? NO_MEMORY_TO_WRITE : replace_refusal(opened, CANNOT_WRITE);
@@ -120,21 +171,27 @@ static const char *writeArray(REPLACEMENT &replacement, const char *filename, co
         replace_write(replacement, piece, strlen(piece));
     replace_write(replacement, number, size_t(digits));
     replace_write(replacement, "] = {\n", 6);
-    if (!writeValues(replacement, form, data, count))
+    if (!written(replacement))
         return NO_MEMORY_TO_WRITE;   // the replacement gives itself up
     return replace_close(replacement) ? nullptr : CANNOT_WRITE;
 }
 
 const char *writeArray(REPLACEMENT &out, const char *filename, const char *arrayname, const unsigned char *data,
-                       int count)
+                       int count, bool strings)
 {
-    return writeArray(out, filename, arrayname, BYTE_FORM, data, count);
+    count = count < 0 ? 0 : count;
+    // No bytes make no literal: an empty array keeps the numbers' form.
+    return writeArray(out, filename, arrayname, BYTE_FORM, count, [&](REPLACEMENT &to) {
+        return strings && count > 0 ? writeStrings(to, data, count) : writeValues(to, BYTE_FORM, data, count);
+    });
 }
 
 const char *writeArray(REPLACEMENT &out, const char *filename, const char *arrayname, const unsigned short *data,
                        int count)
 {
-    return writeArray(out, filename, arrayname, SHORT_FORM, data, count);
+    count = count < 0 ? 0 : count;
+    return writeArray(out, filename, arrayname, SHORT_FORM, count,
+                      [&](REPLACEMENT &to) { return writeValues(to, SHORT_FORM, data, count); });
 }
 
 // One file written and put in place at once.

@@ -13,8 +13,10 @@ void saveToC(const char *filename, const char *arrayname, const unsigned short *
 // written whole into `out`, closed, for the caller to put in place with
 // the rest of its set (replace_commitAll); otherwise CANNOT_WRITE,
 // NO_MEMORY_TO_WRITE or REPLACE_FOREIGN_LINK_MESSAGE.
+// `strings` writes a tile array's bytes as string literals (see
+// ARRAY_STRINGS_COMMENT); a palette is always written as numbers.
 struct REPLACEMENT;
 const char *writeArray(REPLACEMENT &out, const char *filename, const char *arrayname, const unsigned char *data,
-                       int count);
+                       int count, bool strings = false);
 const char *writeArray(REPLACEMENT &out, const char *filename, const char *arrayname, const unsigned short *data,
                        int count);

@@ -448,7 +448,7 @@ struct ARRAYFILE
 // written whole are they put in place, as one set (a new palette never
 // stands beside old tiles); otherwise every file stays as it was.  True
 // when all were.
-static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
+static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES], bool strings)
 {
     int largestFirst[ARRAY_FILES];
     uint64_t values = 0;
@@ -471,7 +471,7 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
             file.failure = CANNOT_WRITE;
             return;
         }
-        file.failure = file.tiles ? writeArray(file.out, file.filename, file.arrayname, file.tiles, file.count)
+        file.failure = file.tiles ? writeArray(file.out, file.filename, file.arrayname, file.tiles, file.count, strings)
                                   : writeArray(file.out, file.filename, file.arrayname, file.colours, file.count);
         if (file.failure == NO_MEMORY_TO_WRITE)
             throw std::bad_alloc();   // so that it is written again alone
@@ -494,7 +494,7 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES])
     return placed == ARRAY_FILES;
 }
 
-bool tileset_write(const TILESET &set)
+bool tileset_write(const TILESET &set, bool strings)
 {
     ARRAYFILE files[ARRAY_FILES] = {};
     for (int i = 0; i < ARRAY_FILES; i++)
@@ -514,7 +514,7 @@ bool tileset_write(const TILESET &set)
             file.count = 256;
         }
     }
-    return writeSideBySide(files);
+    return writeSideBySide(files, strings);
 }
 
 bool tileset_describe(const TILESET &set, const char *filename)
@@ -548,7 +548,7 @@ bool tileset_describe(const TILESET &set, const char *filename)
     return true;
 }
 
-int bmp_convertTileset(const char *description)
+int bmp_convertTileset(const char *description, bool strings)
 {
     TILESET set;
     if (!tileset_convert(set))
@@ -556,7 +556,7 @@ int bmp_convertTileset(const char *description)
     tileset_tellLost(set, MASTER);
     tileset_tellLost(set, SPRITE);
     tileset_releasePixels(set);
-    bool written = tileset_write(set);
+    bool written = tileset_write(set, strings);
     if (written && description)
     {
         bool described = false;

@@ -105,7 +105,8 @@ bool tileset_reads(const char *filename);
 // "N colours lost in truncation to 256 palette." and its sprite form.
 void tileset_tellLost(const TILESET &set, int palette);
 // The eleven files in the current directory; true when all were written.
-bool tileset_write(const TILESET &set);
+// With `strings`, the tile arrays' bytes are string literals (writeArray).
+bool tileset_write(const TILESET &set, bool strings = false);
 // The pixels and colour maps (all that writing does not need), or all.
 void tileset_releasePixels(TILESET &set);
 void tileset_release(TILESET &set);
@@ -115,7 +116,8 @@ void tileset_release(TILESET &set);
 // file that could not be written stopped it.
 // With `description`, the file it names is written last, once the arrays
 // are: what a build step needs to describe the set (tileset_describe).
-int bmp_convertTileset(const char *description = nullptr);
+// `strings` is tileset_write's.
+int bmp_convertTileset(const char *description = nullptr, bool strings = false);
 // The converted set described for a build step, one line an item, its
 // words split by single spaces: "sheet NAME WIDTH HEIGHT CELL CELLS" for
 // each sheet (CELLS counts its whole tiles or cells), then "palette NAME

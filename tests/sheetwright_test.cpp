@@ -173,14 +173,17 @@ TEST_F(Sheetwright, ReadsAndCutsLargeImagesInBandsAlike)
         "dungeon16.bmp: rows 4096 to 4103 are not a whole band of 16 rows; they are left out of the tiles.\n");
 }
 
-// It reads no arguments: help and the version are answered, and anything
-// else is refused before a sheet is read or an array written.
+// Help and the version are answered, and anything but its two options,
+// each once with its value, is refused before a sheet is read or an
+// array written.
 TEST_F(Sheetwright, AnswersHelpAndVersionAndRefusesAnyOtherArgument)
 {
     writeImages();
     const std::string usage =
-        "Usage: sheetwright [--describe FILE]\n"
+        "Usage: sheetwright [--arrays classic|strings] [--describe FILE]\n"
         "Converts the nine tile sheets in the current directory into eleven C arrays there.\n"
+        "--arrays strings writes the tile arrays' bytes as string literals, which GCC and\n"
+        "Clang compile many times faster than the classic list of numbers (not for MSVC).\n"
         "--describe FILE also writes FILE: each sheet's size and cells, each palette's\n"
         "transparent entry, one line each, for a build step to read.\n";
     const struct
@@ -192,6 +195,10 @@ TEST_F(Sheetwright, AnswersHelpAndVersionAndRefusesAnyOtherArgument)
         {"--help", 0, usage, ""},          {"-h", 0, usage, ""},          {"--version", 0, "sheetwright 1.0.0\n", ""},
         {"--help extra", 2, "", usage},     {"dungeon16.bmp", 2, "", usage}, {"-v", 2, "", usage},
         {"--describe", 2, "", usage},       {"--describe a b", 2, "", usage},
+        {"--arrays", 2, "", usage},         {"--arrays numbers", 2, "", usage},
+        {"--arrays strings --arrays classic", 2, "", usage},
+        {"--describe a --describe b", 2, "", usage},
+        {"--arrays strings --help", 2, "", usage},
     };
     for (const auto &c : cases)
     {
