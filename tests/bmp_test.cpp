@@ -8,6 +8,7 @@
 #include "tiles.h"
 #include "tileset.h"
 #include "harness.h"
+#include "replace.h"
 
 #include <cstdio>
 #include <memory>
@@ -501,6 +502,46 @@ TEST_F(SaveToC, ReplacesAnExistingFileAndTreatsANegativeCountAsNone)
     std::string out = (dir / "out.c").string();
     saveToC(out.c_str(), "demo", &one, -3);
     EXPECT_EQ(file("out.c"), "const unsigned char demo[0] = {\n};\n");
+}
+
+// The fast form: the head and closing lines of the classic one, a comment,
+// then every byte as a three-digit octal escape, 64 to a literal (so
+// that a digit after an escape can never join it); no bytes, no literal.
+TEST_F(SaveToC, WritesTheBytesAsStringLiteralsOnRequest)
+{
+    const std::string comment =
+        "/* The bytes as string literals, which compilers read far faster than a\n"
+        "   list of numbers.  C lets a literal fill its array exactly, with no room\n"
+        "   for a terminating NUL, so the array holds these bytes and no more;\n"
+        "   C++ does not, so compile this file as C. */\n";
+    auto strings = [&](const std::vector<unsigned char> &data) {
+        REPLACEMENT out;
+        const std::string path = (dir / "out.c").string();
+        EXPECT_EQ(writeArray(out, path.c_str(), "demo", data.data(), int(data.size()), true), nullptr);
+        EXPECT_TRUE(replace_commit(out));
+        return file("out.c");
+    };
+    EXPECT_EQ(strings({0, 8, 9, 63, 64, 255}),
+              "const unsigned char demo[6] = {\n" + comment + "\"\\000\\010\\011\\077\\100\\377\"\n};\n");
+    EXPECT_EQ(strings({}), "const unsigned char demo[0] = {\n};\n");
+    std::string sixtyfour;
+    for (int i = 0; i < 64; i++)
+        sixtyfour += "\\001";
+    const struct
+    {
+        size_t count;
+        std::string literals;
+    } cases[] = {
+        {64, "\"" + sixtyfour + "\"\n"},
+        {65, "\"" + sixtyfour + "\"\n\"\\001\"\n"},
+        {128, "\"" + sixtyfour + "\"\n\"" + sixtyfour + "\"\n"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(strings(std::vector<unsigned char>(c.count, 1)),
+                  "const unsigned char demo[" + std::to_string(c.count) + "] = {\n" + comment + c.literals + "};\n");
+    }
 }
 
 TEST_F(SaveToC, ReportsAFileItCannotWrite)

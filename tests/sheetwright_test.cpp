@@ -211,6 +211,80 @@ TEST_F(Sheetwright, AnswersHelpAndVersionAndRefusesAnyOtherArgument)
     }
 }
 
+// The tile arrays as string literals hold, compiled as C by GCC and by
+// Clang under a strict game's warnings (less the three the build step
+// turns off for them), the very bytes of the classic arrays, which stay
+// the default, byte for byte; the palettes keep the classic form.  A
+// program linked with both forms compares every array.
+TEST_F(Sheetwright, WritesArraysOfStringsThatHoldTheClassicBytes)
+{
+    std::vector<std::string> compilers;
+    for (const char *compiler : {"cc", "clang"})
+        if (run(compiler, "--version").status == 0)
+            compilers.push_back(compiler);
+    if (compilers.empty())
+        GTEST_SKIP() << "no C compiler to build the arrays with";
+    const struct
+    {
+        const char *set;
+        int variant, dungeonHeight;
+    } sets[] = {{"the standard set", 0, 192}, {"shifted, another palette", 5, 192}, {"a dungeon of 200 rows", 2, 200}};
+    for (const auto &set : sets)
+    {
+        SCOPED_TRACE(set.set);
+        image("dungeon16").height = set.dungeonHeight;
+        writeImages(set.variant);
+        ASSERT_EQ(run(SHEETWRIGHT).status, 0);
+        std::vector<std::string> byDefault;
+        for (const char *array : TILE_ARRAYS)
+            byDefault.push_back(file(array));
+        ASSERT_EQ(run(SHEETWRIGHT, "--arrays classic").status, 0);
+        fs::create_directories(dir / "classic");
+        std::string check = "#include <stdio.h>\n#include <string.h>\nint main(void)\n{\n    int differ = 0;\n";
+        std::string renames;
+        for (size_t i = 0; i < std::size(TILE_ARRAYS); i++)
+        {
+            const std::string classic = file(TILE_ARRAYS[i]);
+            EXPECT_EQ(classic, byDefault[i]) << TILE_ARRAYS[i];
+            fs::rename(dir / TILE_ARRAYS[i], dir / "classic" / TILE_ARRAYS[i]);
+            const std::string head = classic.substr(0, classic.find(" = {\n"));   // const TYPE NAME[COUNT]
+            const size_t bracket = head.find('['), space = head.rfind(' ', bracket);
+            const std::string name = head.substr(space + 1, bracket - space - 1);
+            check = "extern " + head + ";\nextern " + head.substr(0, space + 1) + "classic_" + head.substr(space + 1) +
+                    ";\n" + check;
+            check += "    if (memcmp(" + name + ", classic_" + name + ", sizeof " + name + ") != 0)\n" +
+                     "        differ = puts(\"" + name + " differs\");\n";
+            renames += " -D" + name + "=classic_" + name;
+        }
+        check += "    return differ != 0;\n}\n";
+        put("check.c", check);
+        ASSERT_EQ(run(SHEETWRIGHT, "--arrays strings").status, 0);
+        EXPECT_EQ(file("master.pal.c"), byDefault[0]);
+        EXPECT_NE(file("dungeon16_16.c"), byDefault[1]);
+        for (const std::string &compiler : compilers)
+        {
+            SCOPED_TRACE(compiler);
+            const std::string strict = " -std=c99 -Wall -Wextra -Wpedantic -Werror ";
+            std::string objects;
+            for (const char *array : TILE_ARRAYS)
+            {
+                const std::string name = fs::path(array).stem().string();
+                RUN built = run(compiler, strict + "-Wno-overlength-strings -c -o " + name + ".o " + array);
+                EXPECT_EQ(built.status, 0) << built.err;
+                built = run(compiler, strict + renames + " -c -o classic_" + name + ".o classic/" + array);
+                EXPECT_EQ(built.status, 0) << built.err;
+                objects += " " + name + ".o classic_" + name + ".o";
+            }
+            RUN linked = run(compiler, strict + "-o check check.c" + objects);
+            ASSERT_EQ(linked.status, 0) << linked.err;
+            RUN checked = run("./check");
+            EXPECT_EQ(checked.status, 0);
+            EXPECT_EQ(checked.out, "");
+        }
+        fs::remove_all(dir / "classic");
+    }
+}
+
 // A temporary file that a killed run left beside an output is removed by
 // the next run: this user's regular file, a minute old, that no run holds
 // locked.  One being written, a fresh one, a link and another user's stay.
