@@ -3,8 +3,9 @@
 #         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] [-DWATCH_OUTPUTS=ON]
 #         [-DMARK=<the mark as the build tool names it>]
 #         -P lorewright_run.cmake
-# Runs lorewright on a copy of the source named encyclopedia.txt, in a
-# directory of this run's own inside <dir>, with --source <encyclopedia>,
+# Runs lorewright on a link to the source (a copy where it cannot be
+# linked) named encyclopedia.txt, in a directory of this run's own inside
+# <dir>, with --source <encyclopedia>,
 # so that it reports each problem as "<encyclopedia>:<line>: ...", the
 # form that editors and CI jump to, and --include-guard, so that any two
 # files of a game (a unity build's) can include the header; with INDEX,
@@ -64,7 +65,8 @@ endif()
 foreach(attempt 1 2 3)
   wrights_inputs_state(before "${SOURCE}")
   wrights_work_directory("${DIRECTORY}" work)
-  configure_file("${SOURCE}" "${work}/encyclopedia.txt" COPYONLY)
+  wrights_take_input("${SOURCE}" "${work}/encyclopedia.txt")
+  wrights_link_outputs("${DIRECTORY}" "${work}" linked ${outputs})
   execute_process(
     COMMAND "${program_name}" encyclopedia.txt --source "${SHOWN_SOURCE}" --include-guard ${index} ${namespace}
     WORKING_DIRECTORY "${work}"
@@ -142,7 +144,7 @@ if(report)
   endif()
 endif()
 wrights_list_written("${DIRECTORY}" encyclopedia.d ${outputs})
-wrights_put_in_place("${work}" "${DIRECTORY}" ${outputs})
+wrights_put_in_place("${work}" "${DIRECTORY}" "${linked}" ${outputs})
 wrights_settle_written("${DIRECTORY}" encyclopedia.d ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(report)

@@ -133,27 +133,35 @@ function(wrights_work_directory directory variable)
   set(${variable} "${work}" PARENT_SCOPE)
 endfunction()
 
-# What the files are now, in `variable`: each one's size and time, and
-# for a file changed within a few seconds of this run's first look at
-# them its contents' hash too, so that an edit saved within the same
-# second, at the same size, counts.  An older file needs no hash (the
-# large sheets are hashed in no build that leaves them alone): any write
-# after the first look gives it a newer time.  The margin covers file
-# systems that keep times to 2 s.
+# What the files are now, in `variable`: each one's size and time, to the
+# microsecond, and for a file written just before this run's first look
+# at them its contents' hash too: a write after that look, in the same
+# tick of the file system's clock, would leave its time as it was.  A file
+# written longer ago needs no hash (no build hashes the large sheets it
+# leaves alone): any write after the first look gives it a later time.
+# The tick is a few milliseconds, or a second or two where a file system
+# keeps whole seconds.
 function(wrights_inputs_state variable)
   get_property(first_look GLOBAL PROPERTY WRIGHTS_FIRST_LOOK)
   if(NOT first_look)
-    string(TIMESTAMP first_look "%s" UTC)
+    string(TIMESTAMP first_look "%s%f" UTC)
     set_property(GLOBAL PROPERTY WRIGHTS_FIRST_LOOK "${first_look}")
   endif()
-  math(EXPR recent "${first_look} - 3")
   set(state "")
   foreach(path IN LISTS ARGN)
     if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
       file(SIZE "${path}" size)
-      file(TIMESTAMP "${path}" time "%s" UTC)
+      file(TIMESTAMP "${path}" time "%s%f" UTC)
       set(hash "-")
-      if(NOT time MATCHES "^[0-9]+$" OR time GREATER_EQUAL recent)
+      set(tick 100000)
+      if(time MATCHES "000000$")
+        set(tick 3000000)
+      endif()
+      set(age 0)
+      if(time MATCHES "^[0-9]+$")
+        math(EXPR age "${first_look} - ${time}")
+      endif()
+      if(age LESS tick)
         file(SHA1 "${path}" hash)
       endif()
       string(APPEND state "${path} ${size} ${time} ${hash}\n")
@@ -212,13 +220,15 @@ endfunction()
 # Moves each named file from `work` into `directory`, in order, each in
 # one step (a rename), so a build never sees half of one.  A file whose
 # bytes are already there is left as it was, with its time, so that
-# nothing that includes it is built again.
-function(wrights_put_in_place work directory)
+# nothing that includes it is built again: one of `linked`
+# (wrights_link_outputs) that the program left as it was is the very file
+# there, and moving it changes nothing; any other is compared first.
+function(wrights_put_in_place work directory linked)
   foreach(name IN LISTS ARGN)
     set(made "${work}/${name}")
     set(target "${directory}/${name}")
     set(same 1)
-    if(EXISTS "${target}" AND NOT IS_DIRECTORY "${target}")
+    if(NOT name IN_LIST linked AND EXISTS "${target}" AND NOT IS_DIRECTORY "${target}")
       execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${made}" "${target}" RESULT_VARIABLE same
                       OUTPUT_QUIET ERROR_QUIET)
     endif()
@@ -226,6 +236,58 @@ function(wrights_put_in_place work directory)
       file(RENAME "${made}" "${target}")
     endif()
   endforeach()
+endfunction()
+
+# Links into `work` the named files of `directory` that stand there as
+# this user's regular files (the step's own, from an earlier run), under
+# the same names: the programs leave a file whose bytes they would write
+# as it is, so an unchanged output stays the very file in `directory`,
+# which no one then reads again to compare.  The names linked, in
+# `variable`; a file system without links links none.
+function(wrights_link_outputs directory work variable)
+  set(paths ${ARGN})
+  list(TRANSFORM paths PREPEND "${directory}/")
+  wrights_kinds(kinds ${paths})
+  set(linked "")
+  foreach(name kind IN ZIP_LISTS ARGN kinds)
+    if(kind STREQUAL "file")
+      get_filename_component(parent "${work}/${name}" DIRECTORY)
+      file(MAKE_DIRECTORY "${parent}")
+      file(CREATE_LINK "${directory}/${name}" "${work}/${name}" RESULT result)
+      if(result EQUAL 0)
+        list(APPEND linked "${name}")
+      endif()
+    endif()
+  endforeach()
+  set(${variable} "${linked}" PARENT_SCOPE)
+endfunction()
+
+# The input `path`, for the program to read in `work` as `destination`: a
+# link to the file itself (after any symbolic links), or a copy where the
+# file systems differ or the file is not this user's to link.
+function(wrights_take_input path destination)
+  file(REAL_PATH "${path}" real)
+  file(CREATE_LINK "${real}" "${destination}" COPY_ON_ERROR)
+endfunction()
+
+# Writes `path`, in a run's own directory, as wrights_write_whole does,
+# unless it holds those bytes already: an output linked there
+# (wrights_link_outputs) that would not change stays as it was.
+function(wrights_write_changed path)
+  set(content "")
+  if(ARGC GREATER 1)
+    math(EXPR last "${ARGC} - 1")
+    foreach(i RANGE 1 ${last})
+      string(APPEND content "${ARGV${i}}")
+    endforeach()
+  endif()
+  if(EXISTS "${path}")
+    file(READ "${path}" old)
+    if(old STREQUAL content)
+      return()
+    endif()
+  endif()
+  wrights_write_whole("${path}" "${content}")
 endfunction()
 
 # The names of the list `list`, in `variable`, once it is known to be the
