@@ -5,9 +5,12 @@
 #include "preview.h"
 
 #include "carray.h"
+#include "jobs.h"
+#include "readers.h"
 #include "replace.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -743,17 +746,106 @@ static void release(png_structp, png_voidp memory)
 static const int PICTURE_COMPRESSION = 2;
 static const int BAND_ROWS = 128;
 
-// The header, then the picture drawn and written band by band; false when
-// libpng stopped.  Nothing that changes after setjmp is used after a jump.
-static bool writeRows(png_structp png, png_infop info, REPLACEMENT &replacement, CANVAS &canvas, const INKS &inks,
-                      const TILESET &set, const PREVIEWLAYOUT &layout)
+// The rows go out as one zlib stream made of pieces of PIECE_ROWS rows,
+// each drawn and deflated on its own, side by side: a piece but the last
+// ends with a full flush (on a byte, with nothing it refers back to),
+// the last with the stream's final block, and the pieces' Adler-32 sums
+// are combined into the stream's.  A decoder reads one stream; pieces
+// of a fixed size make the same bytes whatever the threads.
+static const int PIECE_ROWS = 1024;
+
+struct PIECE
+{
+    std::string deflated;
+    uLong adler = 1;   // of the piece's scanlines: adler32's start
+    uLong length = 0;
+};
+
+// Deflates `bytes` into piece.deflated; `flush` as deflate takes it.
+static void deflateInto(PIECE &piece, z_stream &stream, unsigned char *bytes, size_t length, int flush)
+{
+    piece.adler = adler32(piece.adler, bytes, uInt(length));
+    piece.length += uLong(length);
+    unsigned char out[1 << 16];
+    stream.next_in = bytes;
+    stream.avail_in = uInt(length);
+    do
+    {
+        stream.next_out = out;
+        stream.avail_out = sizeof out;
+        deflate(&stream, flush);
+        piece.deflated.append(reinterpret_cast<char *>(out), sizeof out - stream.avail_out);
+    } while (stream.avail_out == 0);
+}
+
+// The piece of rows [top, top + rows) of the picture, drawn band by band
+// into a canvas of its own and deflated; throws std::bad_alloc when
+// memory runs out.
+static void deflatePiece(PIECE &piece, const CANVAS &shape, const INKS &inks, const TILESET &set,
+                         const PREVIEWLAYOUT &layout, int top, int rows, bool last)
+{
+    CANVAS canvas = shape;
+    const size_t rowBytes = size_t(canvas.width) * size_t(canvas.depth);
+    std::vector<unsigned char> scanlines(size_t(BAND_ROWS) * (1 + rowBytes));
+    z_stream stream = {};
+    if (deflateInit2(&stream, PICTURE_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    try
+    {
+        for (canvas.top = top; canvas.top < top + rows; canvas.top += BAND_ROWS)
+        {
+            canvas.rows = std::min(BAND_ROWS, top + rows - canvas.top);
+            drawBand(canvas, inks, set, layout);
+            unsigned char *line = scanlines.data();
+            for (int row = 0; row < canvas.rows; row++, line += 1 + rowBytes)
+            {
+                line[0] = PNG_FILTER_VALUE_NONE;
+                memcpy(line + 1, pixelAt(canvas, 0, canvas.top + row), rowBytes);
+            }
+            const bool end = canvas.top + canvas.rows == top + rows;
+            deflateInto(piece, stream, scanlines.data(), size_t(line - scanlines.data()),
+                        !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH);
+        }
+    }
+    catch (...)
+    {
+        deflateEnd(&stream);
+        throw;
+    }
+    deflateEnd(&stream);
+}
+
+// The picture's pieces, drawn and deflated side by side; false when
+// memory ran out.
+static bool deflatePieces(std::vector<PIECE> &pieces, const CANVAS &canvas, const INKS &inks, const TILESET &set,
+                          const PREVIEWLAYOUT &layout)
+{
+    const int count = (layout.height + PIECE_ROWS - 1) / PIECE_ROWS;
+    if (!enoughMemory([&] { pieces.resize(size_t(count)); }))
+        return false;
+    const uint64_t bytes = uint64_t(layout.height) * uint64_t(canvas.width) * uint64_t(canvas.depth);
+    return runJobs(size_t(count), bytes, [&](size_t i) {
+        PIECE &piece = pieces[i];
+        piece = PIECE();   // a piece run again alone starts afresh
+        const int top = int(i) * PIECE_ROWS;
+        deflatePiece(piece, canvas, inks, set, layout, top, std::min(PIECE_ROWS, layout.height - top),
+                     int(i) == count - 1);
+    });
+}
+
+static void writeChunk(png_structp png, const char *name, const void *data, size_t length)
+{
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>(name), static_cast<png_const_bytep>(data), length);
+}
+
+// The header, then the picture's rows, then its end; false when libpng
+// stopped.  Nothing that changes after setjmp is used after a jump.
+static bool writeRows(png_structp png, png_infop info, REPLACEMENT &replacement, const CANVAS &canvas,
+                      const INKS &inks, const std::vector<PIECE> &pieces, const PREVIEWLAYOUT &layout)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, &replacement, writeBytes, flushNothing);
-    png_set_compression_level(png, PICTURE_COMPRESSION);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_check_for_invalid_index(png, 0);   // every index is one of the picture's own: no row need be read again
     png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), 8,
                  canvas.depth == 1 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -764,14 +856,19 @@ static bool writeRows(png_structp png, png_infop info, REPLACEMENT &replacement,
     if (canvas.depth == 1)
         png_set_PLTE(png, info, palette, inks.count);
     png_write_info(png, info);
-    for (canvas.top = 0; canvas.top < layout.height; canvas.top += BAND_ROWS)
+    // zlib's header: deflate, a 32 KB window, a fast level, its check bits.
+    const unsigned char header[2] = {0x78, 0x5E};
+    writeChunk(png, "IDAT", header, sizeof header);
+    uLong adler = 1;
+    for (const PIECE &piece : pieces)
     {
-        canvas.rows = std::min(BAND_ROWS, layout.height - canvas.top);
-        drawBand(canvas, inks, set, layout);
-        for (int row = 0; row < canvas.rows; row++)
-            png_write_row(png, pixelAt(canvas, 0, canvas.top + row));
+        writeChunk(png, "IDAT", piece.deflated.data(), piece.deflated.size());
+        adler = adler32_combine(adler, piece.adler, z_off_t(piece.length));
     }
-    png_write_end(png, nullptr);
+    const unsigned char trailer[4] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+                                      static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
+    writeChunk(png, "IDAT", trailer, sizeof trailer);
+    writeChunk(png, "IEND", nullptr, 0);
     return true;
 }
 
@@ -779,8 +876,8 @@ const char NO_MEMORY_TO_DRAW[] = "Not enough memory to draw %s.\n";
 
 // The picture as a PNG file; null once it is written whole and in place,
 // else the picture that was there stays, and the message says why.
-static const char *writePicture(CANVAS &canvas, const INKS &inks, const TILESET &set, const PREVIEWLAYOUT &layout,
-                                const char *filename)
+static const char *writePicture(const CANVAS &canvas, const INKS &inks, const std::vector<PIECE> &pieces,
+                                const PREVIEWLAYOUT &layout, const char *filename)
 {
     REPLACEMENT replacement;
     const REPLACE_OPENED opened = replace_open(replacement, filename);
@@ -793,7 +890,7 @@ static const char *writePicture(CANVAS &canvas, const INKS &inks, const TILESET 
         png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &outofmemory, allocate, release);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     outofmemory = outofmemory || !info;   // no memory even for libpng's own state
-    bool written = info && writeRows(png, info, replacement, canvas, inks, set, layout);
+    bool written = info && writeRows(png, info, replacement, canvas, inks, pieces, layout);
     png_destroy_write_struct(&png, &info);
     written = written && replace_close(replacement) && replace_commit(replacement);   // else it gives itself up
     return written ? nullptr : outofmemory ? NO_MEMORY_TO_DRAW : CANNOT_WRITE;
@@ -813,5 +910,8 @@ const char *preview_write(const TILESET &set, const char *filename)
             canvas.marked.assign(size_t(widest / 8 + 1), 0);
         }))
         return NO_MEMORY_TO_DRAW;
-    return writePicture(canvas, inks, set, layout, filename);
+    std::vector<PIECE> pieces;
+    if (!deflatePieces(pieces, canvas, inks, set, layout))
+        return NO_MEMORY_TO_DRAW;
+    return writePicture(canvas, inks, pieces, layout, filename);
 }

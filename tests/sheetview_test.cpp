@@ -536,6 +536,40 @@ TEST_F(Sheetview, HatchesTheRowsThatMakeNoWholeBand)
     EXPECT_EQ(picture.at(layout.legendx + 4, layout.legendy + 4), 0xFF00FFu);
 }
 
+// The picture is deflated in pieces side by side: on one processor and
+// on all, with a palette and in RGB, its bytes are the same, and a
+// dungeon tall enough for several pieces decodes to what it shows.
+TEST_F(Sheetview, WritesTheSameBytesOnOneProcessorAsOnAll)
+{
+    if (std::system("taskset -c 0 true 2>/dev/null") != 0)
+        GTEST_SKIP() << "taskset is missing";
+    for (const COLOURS &colours : {COLOURS(fitting), COLOURS(overflowing)})
+    {
+        for (int s = 0; s < SHEET_COUNT; s++)
+            put(std::string(SHEETS[s].name) + ".bmp",
+                picture24(WIDTHS[s], s == DUNGEON16 ? 2048 : HEIGHTS[s], [&](int x, int y) {
+                    return colours(s, x, y % HEIGHTS[s]);
+                }).bytes());
+        ASSERT_EQ(run(SHEETVIEW, "all.png").status, 0);
+        RUN pinned = runIn(dir, "taskset", "-c 0 " + shellQuoted(SHEETVIEW) + " one.png", false);
+        ASSERT_EQ(pinned.status, 0) << pinned.out;
+        EXPECT_TRUE(file("all.png") == file("one.png"));
+        // The art repeats every 192 rows: so does the picture of it, from
+        // the first piece to the last.
+        const PREVIEWLAYOUT layout = layoutOf(2048);
+        const PICTURE picture = decode(dir / "all.png");
+        ASSERT_EQ(picture.height, layout.height);
+        ASSERT_EQ(picture.width, layout.width);
+        for (int y = 0; y < 192; y += 7)
+            for (int x = 0; x < 384; x += 5)
+            {
+                const auto [px, py] = drawnAt(layout, DUNGEON16, x, y);
+                const auto [lx, ly] = drawnAt(layout, DUNGEON16, x, y + 1536);
+                ASSERT_EQ(picture.at(px, py), picture.at(lx, ly)) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(Sheetview, LeavesNoHalfWrittenPictureOnAFullDisk)
 {
     writeSheets(fitting);
