@@ -8,6 +8,7 @@
 #include "preview.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <functional>
 #include <map>
@@ -536,6 +537,37 @@ TEST_F(Sheetview, HatchesTheRowsThatMakeNoWholeBand)
     EXPECT_EQ(picture.at(layout.legendx + 4, layout.legendy + 4), 0xFF00FFu);
 }
 
+// The bytes of a PNG's IDAT chunks inflated as one zlib stream, checked
+// to its end and its Adler-32 sum: empty when they are not one.
+std::string inflatedRows(const std::string &png)
+{
+    std::string stream;
+    for (size_t at = 8; at + 12 <= png.size();)
+    {
+        const size_t length = size_t((unsigned char)png[at]) << 24 | size_t((unsigned char)png[at + 1]) << 16 |
+                              size_t((unsigned char)png[at + 2]) << 8 | size_t((unsigned char)png[at + 3]);
+        if (png.compare(at + 4, 4, "IDAT") == 0)
+            stream += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    z_stream z = {};
+    std::string rows(1 << 16, '\0'), all;
+    if (inflateInit(&z) != Z_OK)
+        return "";
+    z.next_in = reinterpret_cast<Bytef *>(&stream[0]);
+    z.avail_in = uInt(stream.size());
+    int status = Z_OK;
+    while (status == Z_OK)
+    {
+        z.next_out = reinterpret_cast<Bytef *>(&rows[0]);
+        z.avail_out = uInt(rows.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        all.append(rows, 0, rows.size() - z.avail_out);
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END && z.avail_in == 0 ? all : "";
+}
+
 // The picture is deflated in pieces side by side: on one processor and
 // on all, with a palette and in RGB, its bytes are the same, and a
 // dungeon tall enough for several pieces decodes to what it shows.
@@ -554,6 +586,7 @@ TEST_F(Sheetview, WritesTheSameBytesOnOneProcessorAsOnAll)
         RUN pinned = runIn(dir, "taskset", "-c 0 " + shellQuoted(SHEETVIEW) + " one.png", false);
         ASSERT_EQ(pinned.status, 0) << pinned.out;
         EXPECT_TRUE(file("all.png") == file("one.png"));
+        EXPECT_NE(inflatedRows(file("all.png")), "");
         // The art repeats every 192 rows: so does the picture of it, from
         // the first piece to the last.
         const PREVIEWLAYOUT layout = layoutOf(2048);
