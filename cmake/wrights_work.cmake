@@ -296,7 +296,17 @@ endfunction()
 # part, a leading "/" or a control character is none of the step's).
 # Otherwise the run stops, in `function`'s words.
 function(wrights_read_list function list variable)
-  wrights_kinds(kind "${list}")
+  # Once this run has found the list its own, or written it, it is not
+  # asked again: only its names can change, in another tree's run.
+  string(MD5 key "${list}")
+  get_property(own GLOBAL PROPERTY WRIGHTS_OWN_LIST_${key})
+  set(kind file)
+  if(NOT own OR NOT EXISTS "${list}")
+    wrights_kinds(kind "${list}")
+  endif()
+  if(kind STREQUAL "file")
+    set_property(GLOBAL PROPERTY WRIGHTS_OWN_LIST_${key} ON)
+  endif()
   if(kind STREQUAL "missing")
     set(${variable} "" PARENT_SCOPE)
     return()
@@ -318,11 +328,11 @@ function(wrights_read_list function list variable)
   set(${variable} "${names}" PARENT_SCOPE)
 endfunction()
 
-# True in `variable` where `depfile` is a regular file of this user's;
-# false where there is none.  One that is a link, another user's or not a
-# regular file stops the run, in `function`'s words.
-function(_wrights_trusted_depfile function depfile variable)
-  wrights_kinds(kind "${depfile}")
+# True in `variable` where `depfile`, of `kind` (wrights_kinds), is a
+# regular file of this user's; false where there is none.  One that is a
+# link, another user's or not a regular file stops the run, in
+# `function`'s words.
+function(_wrights_depfile_of_kind function depfile kind variable)
   if(NOT kind MATCHES "^(file|missing)$")
     message(FATAL_ERROR "${function}: ${depfile} is not this step's (it is a link, another user's, or not a "
                         "regular file); remove it, or choose another OUTPUT_DIRECTORY.")
@@ -343,7 +353,15 @@ endfunction()
 # of this user's; a depfile that is a link or another user's stops it.
 function(wrights_check_written function directory depfile)
   set(list "${directory}/.wrights-outputs")
-  _wrights_trusted_depfile(${function} "${directory}/${depfile}" ignored)
+  # One look at both: the list's kind is wrights_read_list's to tell.
+  wrights_kinds(kinds "${directory}/${depfile}" "${list}")
+  list(GET kinds 0 depfile_kind)
+  list(GET kinds 1 list_kind)
+  _wrights_depfile_of_kind(${function} "${directory}/${depfile}" ${depfile_kind} earlier)
+  if(list_kind STREQUAL "file")
+    string(MD5 key "${list}")
+    set_property(GLOBAL PROPERTY WRIGHTS_OWN_LIST_${key} ON)
+  endif()
   set(written "")
   foreach(name IN LISTS ARGN)
     if((NOT EXISTS "${directory}/${name}" AND NOT IS_SYMLINK "${directory}/${name}") OR name IN_LIST written)
@@ -354,15 +372,15 @@ function(wrights_check_written function directory depfile)
     # depfile) or listed its files in the meantime.
     if(EXISTS "${list}" OR IS_SYMLINK "${list}")
       wrights_read_list(${function} "${list}" written)
-    else()
-      _wrights_trusted_depfile(${function} "${directory}/${depfile}" earlier)
-      if(earlier)
-        return()
-      endif()
+    elseif(earlier)
+      return()
     endif()
     # A file of this user's that is what the step writes, left where the
     # directory lost its list (removed while a step ran), is the step's.
-    _wrights_looks_generated("${directory}/${name}" generated)
+    set(generated OFF)
+    if(NOT name IN_LIST written)
+      _wrights_looks_generated("${directory}/${name}" generated)
+    endif()
     if(NOT name IN_LIST written AND NOT generated)
       message(FATAL_ERROR "${function}: ${directory}/${name} exists and was not written by this step; "
                           "choose another OUTPUT_DIRECTORY.")
@@ -400,6 +418,8 @@ endfunction()
 function(_wrights_write_list directory)
   list(JOIN ARGN "\n" text)
   wrights_write_whole("${directory}/.wrights-outputs" "${text}\n")
+  string(MD5 key "${directory}/.wrights-outputs")
+  set_property(GLOBAL PROPERTY WRIGHTS_OWN_LIST_${key} ON)
 endfunction()
 
 # What a run that was killed, or met a full disk, left of its own small
