@@ -215,12 +215,22 @@ TEST_F(Sheetwright, AnswersHelpAndVersionAndRefusesAnyOtherArgument)
 // Clang under a strict game's warnings (less the three the build step
 // turns off for them), the very bytes of the classic arrays, which stay
 // the default, byte for byte; the palettes keep the classic form.  A
-// program linked with both forms compares every array.
+// program linked with both forms compares every array; for the Windows
+// (MinGW) and ARM64 cross compilers, where they are, each array's object
+// holds the same constant bytes in both forms.
 TEST_F(Sheetwright, WritesArraysOfStringsThatHoldTheClassicBytes)
 {
-    std::vector<std::string> compilers;
-    for (const char *compiler : {"cc", "clang"})
-        if (run(compiler, "--version").status == 0)
+    struct COMPILER
+    {
+        const char *compiler, *objcopy, *section;   // objcopy: a cross compiler's, whose programs do not run here
+    };
+    const COMPILER known[] = {{"cc", nullptr, nullptr},
+                 {"clang", nullptr, nullptr},
+                 {"x86_64-w64-mingw32-gcc", "x86_64-w64-mingw32-objcopy", ".rdata"},
+                 {"aarch64-linux-gnu-gcc", "aarch64-linux-gnu-objcopy", ".rodata"}};
+    std::vector<COMPILER> compilers;
+    for (const auto &compiler : known)
+        if (run(compiler.compiler, "--version").status == 0)
             compilers.push_back(compiler);
     if (compilers.empty())
         GTEST_SKIP() << "no C compiler to build the arrays with";
@@ -261,8 +271,9 @@ TEST_F(Sheetwright, WritesArraysOfStringsThatHoldTheClassicBytes)
         ASSERT_EQ(run(SHEETWRIGHT, "--arrays strings").status, 0);
         EXPECT_EQ(file("master.pal.c"), byDefault[0]);
         EXPECT_NE(file("dungeon16_16.c"), byDefault[1]);
-        for (const std::string &compiler : compilers)
+        for (const auto &c : compilers)
         {
+            const std::string compiler = c.compiler;
             SCOPED_TRACE(compiler);
             const std::string strict = " -std=c99 -Wall -Wextra -Wpedantic -Werror ";
             std::string objects;
@@ -274,7 +285,18 @@ TEST_F(Sheetwright, WritesArraysOfStringsThatHoldTheClassicBytes)
                 built = run(compiler, strict + renames + " -c -o classic_" + name + ".o classic/" + array);
                 EXPECT_EQ(built.status, 0) << built.err;
                 objects += " " + name + ".o classic_" + name + ".o";
+                if (!c.objcopy)
+                    continue;
+                for (const std::string &object : {name, "classic_" + name})
+                    EXPECT_EQ(run(c.objcopy, std::string("-O binary --only-section=") + c.section + " " + object +
+                                                 ".o " + object + ".bytes")
+                                  .status,
+                              0);
+                EXPECT_TRUE(file(name + ".bytes") == file("classic_" + name + ".bytes")) << array;
+                EXPECT_FALSE(file(name + ".bytes").empty()) << array;
             }
+            if (c.objcopy)
+                continue;
             RUN linked = run(compiler, strict + "-o check check.c" + objects);
             ASSERT_EQ(linked.status, 0) << linked.err;
             RUN checked = run("./check");
