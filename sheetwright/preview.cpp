@@ -96,30 +96,71 @@ static bool drawnWrong(const TILESET &set, int palette, unsigned short colour)
     return index == SHARED_ENTRY && colour != holderOf(set, palette);
 }
 
+// A colour that entry 255 holds, where its first pixel stands.
+struct FIRSTMET
+{
+    unsigned short colour;
+    int sheet;
+    size_t at;
+};
+
+// The pixels of entry 255 in one stretch of a pass (pixels [from, to) of
+// each of its sheets, in the order the palette met them): each colour's
+// first pixel, in order, and every colour's count.
+struct STRETCH
+{
+    int pass;
+    size_t from, to;
+    std::vector<FIRSTMET> order;
+    std::vector<unsigned> counts;
+};
+
+static void walkStretch(const TILESET &set, int palette, STRETCH &stretch)
+{
+    const PALETTEPASS &pass = PALETTE_PASSES[palette].passes[stretch.pass];
+    stretch.order.clear();
+    stretch.counts.assign(COLOURMAP_ENTRIES, 0);
+    for (size_t j = stretch.from; j < stretch.to; j++)
+        for (int s = pass.first; s < pass.first + pass.count; s++)
+        {
+            const unsigned short colour = set.pixels[s][j] & 0x7FFF;
+            if (set.colourmaps[palette][colour] != SHARED_ENTRY)
+                continue;
+            if (stretch.counts[colour]++ == 0)
+                stretch.order.push_back({colour, s, j});
+        }
+}
+
 void preview_tellLostColours(const TILESET &set, int palette)
 {
     if (set.palettes[palette].lost == 0)
         return;
-    struct FIRSTMET
+    // The pixels in the order the palette met them, as it was built: cut
+    // into stretches walked side by side, then joined in order.
+    const size_t STRETCH_PIXELS = 1 << 20;
+    std::vector<STRETCH> stretches;
+    uint64_t pixels = 0;
+    for (int p = 0; p < PALETTE_PASSES[palette].count; p++)
     {
-        unsigned short colour;
-        int sheet;
-        size_t at;
-    };
+        const PALETTEPASS &pass = PALETTE_PASSES[palette].passes[p];
+        const size_t area = tileset_area(set, pass.first);
+        for (size_t from = 0; from < area; from += STRETCH_PIXELS)
+            stretches.push_back({p, from, std::min(area, from + STRETCH_PIXELS), {}, {}});
+        pixels += uint64_t(area) * uint64_t(pass.count);
+    }
+    if (!runJobs(stretches.size(), pixels * 2, [&](size_t i) { walkStretch(set, palette, stretches[i]); }))
+        throw std::bad_alloc();
     std::vector<FIRSTMET> order;
     std::vector<unsigned> counts(COLOURMAP_ENTRIES, 0);
-    const PALETTEPASS *const passes = PALETTE_PASSES[palette].passes;
-    // The pixels in the order the palette met them, as it was built.
-    for (int p = 0; p < PALETTE_PASSES[palette].count; p++)
-        for (size_t j = 0; j < tileset_area(set, passes[p].first); j++)
-            for (int s = passes[p].first; s < passes[p].first + passes[p].count; s++)
-            {
-                const unsigned short colour = set.pixels[s][j] & 0x7FFF;
-                if (set.colourmaps[palette][colour] != SHARED_ENTRY)
-                    continue;
-                if (counts[colour]++ == 0)
-                    order.push_back({colour, s, j});
-            }
+    for (STRETCH &stretch : stretches)
+    {
+        for (const FIRSTMET &met : stretch.order)
+            if (counts[met.colour] == 0)
+                order.push_back(met);
+        for (const FIRSTMET &met : stretch.order)
+            counts[met.colour] += stretch.counts[met.colour];
+        stretch.counts = std::vector<unsigned>();   // given back as soon as it is counted
+    }
     const unsigned short holder = holderOf(set, palette);
     for (const FIRSTMET &met : order)
     {
@@ -575,6 +616,26 @@ static void rowsInBand(const CANVAS &canvas, int y0, int height, int cell, int &
     last = std::min(height, ((canvas.top + canvas.rows - y0) / cellHeight + 1) * cell);
 }
 
+// A sheet pixel's square in one ink: drawSquare's INKED case, three rows
+// of three written straight where the square lies in the band, as most
+// squares do (it is most of the picture's drawing).
+static void inkSquare(CANVAS &canvas, const INKS &inks, int x, int y, const INK &ink)
+{
+    if (y < canvas.top || y + PREVIEW_SCALE > canvas.top + canvas.rows)
+    {
+        drawSquare(canvas, inks, x, y, PREVIEW_SCALE, INKED, ink);
+        return;
+    }
+    const size_t stride = size_t(canvas.width) * size_t(canvas.depth);
+    unsigned char *at = pixelAt(canvas, x, y);
+    for (int row = 0; row < PREVIEW_SCALE; row++, at += stride)
+        if (canvas.depth == 1)
+            memset(at, ink.index, PREVIEW_SCALE);
+        else
+            for (int column = 0; column < PREVIEW_SCALE; column++)
+                memcpy(at + 3 * column, ink.rgb, 3);
+}
+
 static bool isNear(const unsigned char *nearmask, int x, int y, int width)
 {
     return nearmask[nearBitByte(uint64_t(x), uint64_t(y), uint64_t(width))] >> (x % 8) & 1;
@@ -622,7 +683,7 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
             else if (index == colours.transparent)
                 drawSquare(canvas, inks, px, py, PREVIEW_SCALE, CHECKERED, inks.mark);
             else
-                drawSquare(canvas, inks, px, py, PREVIEW_SCALE, INKED, inks.entries[palette][index]);
+                inkSquare(canvas, inks, px, py, inks.entries[palette][index]);
         }
         // Each cell with a marked pixel framed once, when its last row is drawn.
         if (y % cell == cell - 1 || y == height - 1)
@@ -752,7 +813,10 @@ static const int BAND_ROWS = 128;
 // the last with the stream's final block, and the pieces' Adler-32 sums
 // are combined into the stream's.  A decoder reads one stream; pieces
 // of a fixed size make the same bytes whatever the threads.
-static const int PIECE_ROWS = 1024;
+static const int PIECE_ROWS = 512;
+// Deflating a byte costs about what copying eight does, the work that
+// runJobs weighs its threads by.
+static const uint64_t DEFLATE_COST = 8;
 
 struct PIECE
 {
@@ -824,7 +888,7 @@ static bool deflatePieces(std::vector<PIECE> &pieces, const CANVAS &canvas, cons
     if (!enoughMemory([&] { pieces.resize(size_t(count)); }))
         return false;
     const uint64_t bytes = uint64_t(layout.height) * uint64_t(canvas.width) * uint64_t(canvas.depth);
-    return runJobs(size_t(count), bytes, [&](size_t i) {
+    return runJobs(size_t(count), bytes * DEFLATE_COST, [&](size_t i) {
         PIECE &piece = pieces[i];
         piece = PIECE();   // a piece run again alone starts afresh
         const int top = int(i) * PIECE_ROWS;
