@@ -583,7 +583,10 @@ TEST_F(Sheetview, WritesTheSameBytesOnOneProcessorAsOnAll)
                     return colours(s, x, y % HEIGHTS[s]);
                 }).bytes());
         ASSERT_EQ(run(SHEETVIEW, "all.png").status, 0);
-        RUN pinned = runIn(dir, "taskset", "-c 0 " + shellQuoted(SHEETVIEW) + " one.png", false);
+        // Pinned, through the wrapper that runs the programs (wine, valgrind).
+        const char *wrapper = std::getenv("WRIGHTS_WRAPPER");
+        const std::string program = (wrapper ? std::string(wrapper) + " " : "") + shellQuoted(SHEETVIEW);
+        RUN pinned = runIn(dir, "taskset", "-c 0 " + program + " one.png", false);
         ASSERT_EQ(pinned.status, 0) << pinned.out;
         EXPECT_TRUE(file("all.png") == file("one.png"));
         EXPECT_NE(inflatedRows(file("all.png")), "");
