@@ -22,6 +22,85 @@ include("${CMAKE_CURRENT_LIST_DIR}/sheetwright_files.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_work.cmake")
 
+# sheetview's lines (`viewed`) as the report holds them (in `report`) and
+# as the log shows them (in `log`); `report_path` is named in the log.
+# Each line is taken apart by its words, never as a list, so that no
+# character of it (";", "[") changes what is shown.
+function(_sheetwright_tell_view viewed shown_images report_path report_variable log_variable)
+  set(report "")
+  foreach(palette master sprite)
+    set(always_${palette} "")
+    set(capped_${palette} "")
+    set(lost_${palette} 0)
+    set(shown_${palette} 0)
+    set(capped_count_${palette} 0)
+  endforeach()
+  # A list of the lines, with every character that a list would read ("\\",
+  # ";", "[", "]") stood in for by \x01 and a letter, and \x01 itself too.
+  string(ASCII 1 escape)
+  string(REPLACE "${escape}" "${escape}a" listed "${viewed}")
+  string(REPLACE "\\" "${escape}b" listed "${listed}")
+  string(REPLACE ";" "${escape}c" listed "${listed}")
+  string(REPLACE "[" "${escape}d" listed "${listed}")
+  string(REPLACE "]" "${escape}e" listed "${listed}")
+  string(REGEX REPLACE "\n$" "" listed "${listed}")
+  string(REPLACE "\n" ";" listed "${listed}")
+  foreach(line IN LISTS listed)
+    string(REPLACE "${escape}e" "]" line "${line}")
+    string(REPLACE "${escape}d" "[" line "${line}")
+    string(REPLACE "${escape}c" ";" line "${line}")
+    string(REPLACE "${escape}b" "\\" line "${line}")
+    string(REPLACE "${escape}a" "${escape}" line "${line}")
+    set(palette master)
+    if(line MATCHES "^sprite16\\.(bmp|png)[: ]")
+      set(palette sprite)
+    endif()
+    if(line MATCHES "^[a-z0-9_]+\\.(bmp|png)[: ]")
+      set(line "${shown_images}/${line}")
+    endif()
+    string(APPEND report "${line}\n")
+    if(line MATCHES ": (colour|transparent pixels first at) .*, drawn as palette entry 255, ")
+      math(EXPR lost_${palette} "${lost_${palette}} + 1")
+      if(line MATCHES ": transparent pixels first at | transparent \\(key green\\)$")
+        string(APPEND always_${palette} "${line}\n")
+        math(EXPR shown_${palette} "${shown_${palette}} + 1")
+      elseif(capped_count_${palette} LESS 10)
+        string(APPEND capped_${palette} "${line}\n")
+        math(EXPR capped_count_${palette} "${capped_count_${palette}} + 1")
+        math(EXPR shown_${palette} "${shown_${palette}} + 1")
+      endif()
+    elseif(line MATCHES " key green in 15 bits and will be transparent; ")
+      string(APPEND always_${palette} "${line}\n")
+    endif()
+  endforeach()
+  set(log "")
+  foreach(palette master sprite)
+    string(APPEND log "${always_${palette}}${capped_${palette}}")
+    math(EXPR more "${lost_${palette}} - ${shown_${palette}}")
+    if(more GREATER 0)
+      string(APPEND log "... and ${more} more lost colours: ${report_path}\n")
+    endif()
+  endforeach()
+  set(${report_variable} "${report}" PARENT_SCOPE)
+  set(${log_variable} "${log}" PARENT_SCOPE)
+endfunction()
+
+# The picture sheetview drew in `work` and its report put in place alone,
+# listed first; with `viewed`, sheetview's lines, the report is written
+# from them first (otherwise it stands in `work` already).
+function(_sheetwright_put_view_in_place work viewed)
+  if(viewed)
+    _sheetwright_tell_view("${viewed}" "${SHOWN_IMAGES}" "${DIRECTORY}/tileset-lost.txt" report shown)
+    wrights_write_changed("${work}/tileset-lost.txt" "${report}")
+    if(shown)
+      string(REGEX REPLACE "\n$" "" shown "${shown}")
+      message(NOTICE "${shown}")
+    endif()
+  endif()
+  wrights_list_written("${DIRECTORY}" tileset.png tileset-lost.txt)
+  wrights_put_in_place("${work}" "${DIRECTORY}" "" tileset.png tileset-lost.txt)
+endfunction()
+
 file(REAL_PATH "${DIRECTORY}" real_directory)
 file(REAL_PATH "${IMAGES}" real_images)
 if(real_directory STREQUAL real_images)
@@ -31,6 +110,7 @@ endif()
 if(NOT SHOWN_IMAGES)
   set(SHOWN_IMAGES "${IMAGES}")
 endif()
+set(PICTURE_LINE "sheetview: picture of the tile set: ${DIRECTORY}/tileset.png")
 # What this run puts in place, in order, when it is whole: the arrays,
 # the header (with NAMESPACE, the renaming sources too), then what
 # sheetview drew.
@@ -127,17 +207,33 @@ foreach(attempt 1 2 3)
     list(APPEND missing tileset.description)
   endif()
   if(missing OR NOT status EQUAL 0)
-    # A sheet refused for partly transparent pixels is the case where the
-    # picture helps most: sheetview draws them, marked, and the picture
-    # alone is put in place.
+    # The picture is this build's, or there is none: sheetview draws what it
+    # can (a sheet refused for partly transparent pixels, marked: the case
+    # where it helps most), and the picture and its report are put in
+    # place alone; where it can draw nothing, the last build's picture,
+    # older than the art, is removed.
     set(picture "")
-    if(SHEETVIEW AND messages MATCHES "partly transparent pixel")
-      file(REMOVE "${work}/tileset.png")   # the last build's, linked
-      execute_process(COMMAND "${SHEETVIEW}" tileset.png WORKING_DIRECTORY "${work}" OUTPUT_QUIET ERROR_QUIET)
+    if(SHEETVIEW)
+      file(REMOVE "${work}/tileset.png" "${work}/tileset-lost.txt")   # the last build's, linked
+      execute_process(COMMAND "${SHEETVIEW}" tileset.png WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE viewed
+                      ERROR_VARIABLE viewed)
       if(EXISTS "${work}/tileset.png")
-        wrights_list_written("${DIRECTORY}" tileset.png)
-        wrights_put_in_place("${work}" "${DIRECTORY}" "" tileset.png)
-        set(picture "\nThe partly transparent pixels are marked in ${DIRECTORY}/tileset.png.")
+        _sheetwright_put_view_in_place("${work}" "${viewed}")
+        if(messages MATCHES "partly transparent pixel")
+          set(picture "\nThe partly transparent pixels are marked in ${DIRECTORY}/tileset.png.")
+        endif()
+        string(APPEND picture "\n ${PICTURE_LINE} (this build's art; the conversion failed)")   # a line of its own, never wrapped
+      else()
+        _sheetwright_tell_view("${viewed}" "${SHOWN_IMAGES}" "${DIRECTORY}/tileset-lost.txt" report shown)
+        wrights_write_changed("${work}/tileset-lost.txt" "${report}")
+        wrights_list_written("${DIRECTORY}" tileset-lost.txt)
+        wrights_put_in_place("${work}" "${DIRECTORY}" "" tileset-lost.txt)
+        wrights_kinds(kind "${DIRECTORY}/tileset.png")
+        if(kind STREQUAL "file")
+          file(REMOVE "${DIRECTORY}/tileset.png")
+        endif()
+        string(APPEND picture "\nsheetview: no picture of the tile set from this build's art; "
+                              "the last build's ${DIRECTORY}/tileset.png is removed.")
       endif()
     endif()
     file(REMOVE_RECURSE "${work}")
@@ -167,81 +263,34 @@ foreach(attempt 1 2 3)
 endforeach()
 wrights_stop_if_changed(sheetwright "${before}" "${after}" FILE_NAME)
 
-# sheetview's lines on lost colours begin "NAME.bmp: colour" (or .png):
-# shown at the start of a line, with the sheet's source path.
+# What sheetview told, for the artist: every line in tileset-lost.txt, in
+# its order, a sheet's line opening with the sheet's path as the log
+# shows it; and in the log, for each palette, first every line that
+# changes what is transparent (key green drawn as a colour at entry 255, a
+# colour drawn as key green there, an opaque near green), then its first
+# 10 other lost colours and "... and N more lost colours: <report>", the
+# lines shown and N making the palette's count of lost colours.  A
+# colour that entry 255 holds is drawn right: in the report only.
 if(SHEETVIEW)
-  # Every lost colour goes to tileset-lost.txt beside the picture; the log
-  # shows the first 10 of each palette (a smooth gradient loses hundreds),
-  # each palette's ending with its totals line.  The near greens made
-  # transparent follow, the first 10 of them shown too.  A ";" in a line
-  # stands as a control character while the lines are a list.
-  string(ASCII 1 semicolon)
-  string(REPLACE ";" "${semicolon}" listed "${viewed}")
-  string(REGEX MATCHALL "[^\n]*(: colour |: transparent pixels first at | colours lost in truncation| key green in 15 bits )[^\n]*"
-         lines "${listed}")
-  set(near_shown 0)
-  set(near_more 0)
-  set(report "")
-  set(shown "")
-  set(lines_shown 0)
-  set(lost 0)
-  set(lost_shown 0)
-  foreach(line IN LISTS lines)
-    string(REPLACE "${semicolon}" ";" line "${line}")
-    if(line MATCHES " colours lost in truncation")
-      math(EXPR more "${lost} - ${lost_shown}")
-      if(more GREATER 0)
-        string(APPEND shown "... and ${more} more lost colours: ${DIRECTORY}/tileset-lost.txt\n")
-      endif()
-      set(lines_shown 0)
-      set(lost 0)
-      set(lost_shown 0)
-      continue()
-    endif()
-    # Transparent pixels drawn opaque (key green met once the palette was
-    # full): always shown, whatever the cap, and no lost colour.
-    if(line MATCHES ": transparent pixels first at ")
-      string(APPEND report "${SHOWN_IMAGES}/${line}\n")
-      string(APPEND shown "${SHOWN_IMAGES}/${line}\n")
-      continue()
-    endif()
-    if(line MATCHES " key green in 15 bits ")
-      string(APPEND report "${SHOWN_IMAGES}/${line}\n")
-      if(near_shown LESS 10)
-        string(APPEND shown "${SHOWN_IMAGES}/${line}\n")
-        math(EXPR near_shown "${near_shown} + 1")
-      else()
-        math(EXPR near_more "${near_more} + 1")
-      endif()
-      continue()
-    endif()
-    string(APPEND report "${SHOWN_IMAGES}/${line}\n")
-    # A colour that entry 255 holds is drawn right: it is not lost.
-    set(is_lost 1)
-    if(line MATCHES ": drawn right: ")
-      set(is_lost 0)
-    endif()
-    math(EXPR lost "${lost} + ${is_lost}")
-    if(lines_shown LESS 10)
-      string(APPEND shown "${SHOWN_IMAGES}/${line}\n")
-      math(EXPR lines_shown "${lines_shown} + 1")
-      math(EXPR lost_shown "${lost_shown} + ${is_lost}")
-    endif()
-  endforeach()
-  if(near_more GREATER 0)
-    string(APPEND shown "... and ${near_more} more near greens made transparent: ${DIRECTORY}/tileset-lost.txt\n")
-  endif()
+  _sheetwright_tell_view("${viewed}" "${SHOWN_IMAGES}" "${DIRECTORY}/tileset-lost.txt" report shown)
   # Written when empty too: an output the step declares and leaves out
   # would run it again in every build.
   wrights_write_changed("${work}/tileset-lost.txt" "${report}")
-  if(report)
+  if(shown)
     string(REGEX REPLACE "\n$" "" shown "${shown}")
     message(NOTICE "${shown}")
   endif()
 endif()
 if(messages AND STRICT)
+  # The arrays stay the last build's; the picture and its report are this
+  # build's, which the artist is looking at.
+  set(picture "")
+  if(SHEETVIEW)
+    _sheetwright_put_view_in_place("${work}" "")
+    set(picture "\n ${PICTURE_LINE} (this build's art; STRICT refused it)")   # a line of its own, never wrapped
+  endif()
   file(REMOVE_RECURSE "${work}")
-  message(FATAL_ERROR "sheetwright reported problems with ${IMAGES} (STRICT):\n${messages}")
+  message(FATAL_ERROR "sheetwright reported problems with ${IMAGES} (STRICT):\n${messages}${picture}")
 endif()
 
 # Each array file opens with its declaration, "const T NAME[COUNT] = {",
@@ -332,5 +381,5 @@ if(messages)
 endif()
 wrights_mark_done("${DIRECTORY}" sheetwright "${before}" ${read} FILE_NAME)
 if(SHEETVIEW)
-  message(NOTICE "sheetview: picture of the tile set: ${DIRECTORY}/tileset.png")
+  message(NOTICE "${PICTURE_LINE}")
 endif()
