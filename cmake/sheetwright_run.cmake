@@ -1,7 +1,7 @@
 # Build step of sheetwright_add_tileset:
 #   cmake -DSHEETWRIGHT=<program> [-DSHEETVIEW=<program>] -DIMAGES=<dir> [-DSHOWN_IMAGES=<dir as shown>]
 #         -DDIRECTORY=<dir> -DHEADER=<name> [-DNAMESPACE=<name>] -DSTRICT=ON|OFF
-#         [-DARRAYS=classic|strings] [-DWATCH_OUTPUTS=ON]
+#         [-DARRAYS=classic|strings] [-DWATCH_OUTPUTS=ON] [-DFORMS=<bmp or png for each sheet, by commas>]
 #         [-DMARK=<the mark as the build tool names it>] -P sheetwright_run.cmake
 # Links the nine sheets (or copies those it cannot link) into a directory
 # of this run's own inside <dir>,
@@ -101,6 +101,17 @@ function(_sheetwright_put_view_in_place work viewed)
   wrights_put_in_place("${work}" "${DIRECTORY}" "" tileset.png tileset-lost.txt)
 endfunction()
 
+# Where sheetview drew nothing, the last build's picture, older than the
+# art, is removed (where it is this user's own file), and the log says so:
+# the words, in `variable`.
+function(_sheetwright_no_picture variable)
+  wrights_kinds(kind "${DIRECTORY}/tileset.png")
+  if(kind STREQUAL "file")
+    file(REMOVE "${DIRECTORY}/tileset.png")
+  endif()
+  set(${variable} "\nsheetview: no picture of the tile set from this build's art; the last build's ${DIRECTORY}/tileset.png is removed." PARENT_SCOPE)
+endfunction()
+
 file(REAL_PATH "${DIRECTORY}" real_directory)
 file(REAL_PATH "${IMAGES}" real_images)
 if(real_directory STREQUAL real_images)
@@ -133,6 +144,10 @@ file(MAKE_DIRECTORY "${DIRECTORY}")
 # NAME.png; one of neither form sheetwright reports missing.  Only that
 # form is copied, so both forms are told here, in sheetwright's words.
 set(read "")
+set(last_read "")   # the last run's depfile (checked this step's own above): the sheets it read
+if(EXISTS "${DIRECTORY}/tileset.d")
+  file(READ "${DIRECTORY}/tileset.d" last_read)
+endif()
 foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
   if(EXISTS "${IMAGES}/${sheet}.bmp" AND EXISTS "${IMAGES}/${sheet}.png")
     message(WARNING "sheetwright_add_tileset: ${SHOWN_IMAGES}: ${sheet}.bmp and ${sheet}.png are both here; "
@@ -141,6 +156,12 @@ foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
   set(form bmp)
   if(NOT EXISTS "${IMAGES}/${sheet}.bmp" AND EXISTS "${IMAGES}/${sheet}.png")
     set(form png)
+  elseif(NOT EXISTS "${IMAGES}/${sheet}.bmp" AND last_read MATCHES "/${sheet}\\.png( \\\\)?\n")
+    set(form png)   # in neither form: the one the last run read
+  elseif(NOT EXISTS "${IMAGES}/${sheet}.bmp" AND NOT last_read AND FORMS)
+    list(FIND WRIGHTS_TILE_SHEETS ${sheet} at)   # or the one configured
+    string(REPLACE "," ";" configured "${FORMS}")
+    list(GET configured ${at} form)
   endif()
   list(APPEND read "${IMAGES}/${sheet}.${form}")
 endforeach()
@@ -156,6 +177,30 @@ if(WATCH_OUTPUTS)
 endif()
 wrights_write_step_depfile("${DIRECTORY}" tileset.d "${MARK}" "${IMAGES}" ${read} ${watched})
 wrights_check_inputs(sheetwright_add_tileset ${read})
+# A sheet in neither form is told as sheetwright tells a missing sheet, by
+# the name the step read it by, with each file of the directory whose name
+# differs from it only in case (easily taken for it); nothing is converted.
+set(absent "")
+foreach(path IN LISTS read)
+  if(NOT EXISTS "${path}")
+    get_filename_component(name "${path}" NAME)
+    string(APPEND absent "Failed to load ${name}\n")
+    file(GLOB present RELATIVE "${IMAGES}" "${IMAGES}/*")
+    foreach(file IN LISTS present)
+      string(TOLOWER "${file}" lower)
+      if(lower STREQUAL name)
+        string(APPEND absent "  ${file} differs only in case; sheet names are lower case.\n")
+      endif()
+    endforeach()
+  endif()
+endforeach()
+if(absent)
+  set(picture "")
+  if(SHEETVIEW)
+    _sheetwright_no_picture(picture)
+  endif()
+  message(FATAL_ERROR "sheetwright wrote no tile set from ${IMAGES}:\n${absent}${picture}")
+endif()
 foreach(name IN LISTS outputs)
   if(IS_DIRECTORY "${DIRECTORY}/${name}")
     message(FATAL_ERROR "sheetwright: Unable to open ${DIRECTORY}/${name} for writing: it is not a regular file.")
@@ -228,12 +273,8 @@ foreach(attempt 1 2 3)
         wrights_write_changed("${work}/tileset-lost.txt" "${report}")
         wrights_list_written("${DIRECTORY}" tileset-lost.txt)
         wrights_put_in_place("${work}" "${DIRECTORY}" "" tileset-lost.txt)
-        wrights_kinds(kind "${DIRECTORY}/tileset.png")
-        if(kind STREQUAL "file")
-          file(REMOVE "${DIRECTORY}/tileset.png")
-        endif()
-        string(APPEND picture "\nsheetview: no picture of the tile set from this build's art; "
-                              "the last build's ${DIRECTORY}/tileset.png is removed.")
+        _sheetwright_no_picture(gone)
+        string(APPEND picture "${gone}")
       endif()
     endif()
     file(REMOVE_RECURSE "${work}")

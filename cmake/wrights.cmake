@@ -835,12 +835,21 @@ function(sheetwright_add_tileset target images)
     cmake_policy(PUSH)
     cmake_policy(SET CMP0116 OLD)
     _wrights_watch_outputs(watch)
+    # The form each sheet is read in, so that one deleted after configuring
+    # is told by the name it had.
+    set(forms "")
+    foreach(file IN LISTS read)
+      string(REGEX REPLACE "^.*\\." "" form "${file}")
+      string(TOLOWER "${form}" form)
+      list(APPEND forms "${form}")
+    endforeach()
+    list(JOIN forms "," forms)
     add_custom_command(
       OUTPUT "${out}/.wrights-done"
       BYPRODUCTS ${arrays} "${out}/${header}" ${renamers} ${preview}
       COMMAND "${CMAKE_COMMAND}"
               "-DSHEETWRIGHT=${program}" "-DSHEETVIEW=${sheetview}" "-DMARK=${mark}"
-              "-DARRAYS=${arrays_form}" "-DWATCH_OUTPUTS=${watch}"
+              "-DARRAYS=${arrays_form}" "-DWATCH_OUTPUTS=${watch}" "-DFORMS=${forms}"
               "-DIMAGES=${images}" "-DSHOWN_IMAGES=${shown_images}" "-DDIRECTORY=${out}"
               "-DHEADER=${arg_HEADER}" "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
               -P "${scripts}/sheetwright_run.cmake"
