@@ -713,13 +713,24 @@ static void drawPalette(CANVAS &canvas, const INKS &inks, const TILESET &set, in
             fill(canvas, x, y, PREVIEW_SWATCH, PREVIEW_SWATCH, inks.entries[palette][entry]);
         if (entry == SHARED_ENTRY && colours.lost != 0)
         {
-            // The shared entry framed and crossed by the mark.
-            fill(canvas, x - 1, y - 1, PREVIEW_SWATCH + 2, 2, inks.mark);
-            fill(canvas, x - 1, y + PREVIEW_SWATCH - 1, PREVIEW_SWATCH + 2, 2, inks.mark);
-            fill(canvas, x - 1, y - 1, 2, PREVIEW_SWATCH + 2, inks.mark);
-            fill(canvas, x + PREVIEW_SWATCH - 1, y - 1, 2, PREVIEW_SWATCH + 2, inks.mark);
+            // The shared entry framed and crossed in black beside white,
+            // which shows on any colour and in grayscale: a black ring on
+            // the grid around a white one on the swatch's edge, and a
+            // diagonal of black and white pixels side by side.
+            for (int ring = 0; ring < 2; ring++)
+            {
+                const INK &ink = ring == 0 ? inks.black : inks.white;
+                const int at = ring - 1, side = PREVIEW_SWATCH + 2 - 2 * ring;
+                fill(canvas, x + at, y + at, side, 1, ink);
+                fill(canvas, x + at, y + at + side - 1, side, 1, ink);
+                fill(canvas, x + at, y + at, 1, side, ink);
+                fill(canvas, x + at + side - 1, y + at, 1, side, ink);
+            }
             for (int d = 2; d < PREVIEW_SWATCH - 2; d++)
-                fill(canvas, x + d, y + d, 1, 1, inks.mark);
+            {
+                fill(canvas, x + d, y + d, 1, 1, inks.black);
+                fill(canvas, x + d + 1, y + d, 1, 1, inks.white);
+            }
         }
     }
     drawText(canvas, inks, x0, y0 - LABEL, palette == MASTER ? "master palette" : "sprite palette");

@@ -537,6 +537,51 @@ TEST_F(Sheetview, HatchesTheRowsThatMakeNoWholeBand)
     EXPECT_EQ(picture.at(layout.legendx + 4, layout.legendy + 4), 0xFF00FFu);
 }
 
+// Entry 255 of a palette that lost colours is framed and crossed in black
+// beside white, which shows on any colour and in grayscale; a palette that
+// lost none has no frame.
+TEST_F(Sheetview, FramesAndCrossesEntry255InBlackAndWhite)
+{
+    const PREVIEWLAYOUT layout = layoutOf(HEIGHTS[DUNGEON16]);
+    const struct
+    {
+        const char *set;
+        COLOURS colours;
+        bool framed;
+    } sets[] = {{"colours lost to both palettes", overflowing, true}, {"none lost", fitting, false}};
+    for (const auto &set : sets)
+    {
+        SCOPED_TRACE(set.set);
+        writeSheets(set.colours);
+        run(SHEETVIEW);
+        const PICTURE picture = decode(dir / "tileset.png");
+        ASSERT_EQ(picture.width, layout.width);
+        for (int palette : {MASTER, SPRITE})
+        {
+            const int x = layout.palettex[palette] + 1 + 15 * (PREVIEW_SWATCH + 1);
+            const int y = layout.palettey[palette] + 1 + 15 * (PREVIEW_SWATCH + 1);
+            const uint32_t black = 0x000000, white = 0xFFFFFF;
+            if (!set.framed)
+            {
+                EXPECT_EQ(picture.at(x - 1, y - 1), 0x606060u);   // the grid
+                continue;
+            }
+            for (int along = 0; along < PREVIEW_SWATCH; along++)
+            {
+                EXPECT_EQ(picture.at(x - 1 + along, y - 1), black) << along;
+                EXPECT_EQ(picture.at(x + PREVIEW_SWATCH, y + along), black) << along;
+                EXPECT_EQ(picture.at(x + along, y + PREVIEW_SWATCH - 1), white) << along;
+                EXPECT_EQ(picture.at(x, y + along), white) << along;
+            }
+            for (int d = 2; d < PREVIEW_SWATCH - 2; d++)
+            {
+                EXPECT_EQ(picture.at(x + d, y + d), black) << d;
+                EXPECT_EQ(picture.at(x + d + 1, y + d), white) << d;
+            }
+        }
+    }
+}
+
 // The bytes of a PNG's IDAT chunks inflated as one zlib stream, checked
 // to its end and its Adler-32 sum: empty when they are not one.
 std::string inflatedRows(const std::string &png)
