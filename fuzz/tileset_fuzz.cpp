@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fclose(out);
         at += length;
     }
-    bmp_convertTileset();
+    tileset_run();
     return 0;
 }

@@ -147,13 +147,13 @@ static void softPixel(PNGREAD &read, const unsigned char *rgba, uint32_t x, uint
     if (!notes)
         return;
     const size_t area = size_t(read.width) * read.height;
-    if (!notes->soft && !(notes->soft = new (std::nothrow) unsigned char[area]()))
+    if (!notes->partlyClear && !(notes->partlyClear = new (std::nothrow) unsigned char[area]()))
     {
         read.outofmemory = true;
         png_error(read.png, "out of memory");
     }
-    notes->soft[size_t(y) * read.width + x] = 1;
-    notes->softcount++;
+    notes->partlyClear[size_t(y) * read.width + x] = 1;
+    notes->partlyClearCount++;
     to = rgbtoshort(rgba[0], rgba[1], rgba[2]);
 }
 
@@ -329,9 +329,9 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
     delete[] read.rows;
     if (!whole && read.notes)
     {
-        delete[] read.notes->soft;
-        read.notes->soft = nullptr;
-        read.notes->softcount = 0;
+        delete[] read.notes->partlyClear;
+        read.notes->partlyClear = nullptr;
+        read.notes->partlyClearCount = 0;
     }
     if (read.outofmemory)
     {
@@ -341,8 +341,8 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
     if (whole)
     {
         std::unique_ptr<unsigned short[]> pixels(read.pixels);   // while the line is said
-        if (read.notes && read.notes->softcount)
-            load_say(said, SOFT_PIXELS, filename, read.notes->softcount, read.notes->softcount == 1 ? "" : "s",
+        if (read.notes && read.notes->partlyClearCount)
+            load_say(said, SOFT_PIXELS, filename, read.notes->partlyClearCount, read.notes->partlyClearCount == 1 ? "" : "s",
                      read.partialx, read.partialy);
         width = int(read.width);
         height = int(read.height);

@@ -646,7 +646,7 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
     const int width = set.width[sheet], height = set.height[sheet], cell = SHEETS[sheet].cell;
     const int palette = SHEETS[sheet].palette;
     const PALETTE &colours = set.palettes[palette];
-    const unsigned char *soft = set.notes[sheet].soft;
+    const unsigned char *partlyClear = set.notes[sheet].partlyClear;
     const unsigned char *near = nearGreensClear(set, sheet) ? set.notes[sheet].nearmask : nullptr;
     const MARKINKS lostMark = markInks(inks, PREVIEW_LOST), softMark = markInks(inks, PREVIEW_SOFT),
                    nearMark = markInks(inks, PREVIEW_NEAR);
@@ -669,10 +669,10 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
                 continue;
             }
             const unsigned short colour = set.pixels[sheet][at];
-            const MARKINKS *mark = soft && soft[at]                           ? &softMark
-                                   : drawnWrong(set, palette, colour)         ? &lostMark
+            const MARKINKS *mark = partlyClear && partlyClear[at]                              ? &softMark
+                                   : drawnWrong(set, palette, colour)                         ? &lostMark
                                    : near && colour == KEY_GREEN && isNear(near, x, y, width) ? &nearMark
-                                                                              : nullptr;
+                                                                                              : nullptr;
             if (mark)
                 canvas.marked[size_t(x / cell)] = 1;
             if (!inBand)

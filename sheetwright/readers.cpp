@@ -156,7 +156,7 @@ void notes_start(SHEETNOTES &notes, uint64_t width, uint64_t height)
 
 void notes_release(SHEETNOTES &notes)
 {
-    delete[] notes.soft;
+    delete[] notes.partlyClear;
     delete[] notes.colours;
     delete[] notes.nearmask;
     notes = SHEETNOTES();

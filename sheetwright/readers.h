@@ -83,11 +83,11 @@ struct FILECOLOURS
 };
 struct SHEETNOTES
 {
-    unsigned char *soft;       // width x height bytes, 1 for a partly transparent pixel; null when none
-    size_t softcount;
-    FILECOLOURS *colours;      // null where sheetview keeps none
-    bool indexed;              // the file has a palette, whose entries `first` names
-    unsigned char *nearmask;   // a bit a pixel, set for a near green; each row from a byte of its own
+    unsigned char *partlyClear;   // width x height bytes, 1 for a partly transparent pixel; null when none
+    size_t partlyClearCount;
+    FILECOLOURS *colours;         // null where sheetview keeps none
+    bool indexed;                 // the file has a palette, whose entries `first` names
+    unsigned char *nearmask;      // a bit a pixel, set for a near green; each row from a byte of its own
 };
 
 // Nothing met yet.

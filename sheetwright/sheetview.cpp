@@ -66,9 +66,9 @@ int main(int argc, char **argv)
     }
     // Partly transparent pixels are drawn, marked, but sheetwright will
     // refuse their sheet.
-    bool soft = false;
+    bool partlyClear = false;
     for (const SHEETNOTES &notes : set.notes)
-        soft = soft || notes.softcount > 0;
+        partlyClear = partlyClear || notes.partlyClearCount > 0;
     const char *failure = NO_MEMORY_TO_DRAW;
     enoughMemory([&] {
         for (int palette : {MASTER, SPRITE})
@@ -83,5 +83,5 @@ int main(int argc, char **argv)
     if (failure)
         printf(failure, picture);
     const bool told = replace_messagesTold(stdout, stderr);
-    return failure || soft || !told ? 1 : 0;
+    return failure || partlyClear || !told ? 1 : 0;
 }

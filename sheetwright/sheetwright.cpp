@@ -61,7 +61,7 @@ int main(int argc, char **argv)
         fputs(USAGE, stderr);
         return 2;
     }
-    const int written = bmp_convertTileset(description, strings);
+    const int written = tileset_run(description, strings);
     const bool told = replace_messagesTold(stdout, stderr);
     return written && told ? 0 : 1;
 }

@@ -191,7 +191,7 @@ static void tellFailedLoad(const std::string &file, const std::string &name)
 // load order, each one's reader messages are told and its size joins its
 // group.  Alphabets are
 // reported as they come, the other four after all of them.
-static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forView)
+static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forPicture)
 {
     std::string said[SHEET_COUNT];
     uint64_t bytes = 0;
@@ -210,10 +210,10 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forView
         limits[i] = SHEETLIMIT{widthOf(int(i)), pixellimit, false};
         said[i].clear();
         notes_release(set.notes[i]);
-        if (forView)
+        if (forPicture)
             set.notes[i].colours = newArray<FILECOLOURS>(1);
         set.pixels[i] = loadSheet(set.files[i], set.width[i], set.height[i], said[i],
-                                  forView ? &set.notes[i] : nullptr, &limits[i]);
+                                  forPicture ? &set.notes[i] : nullptr, &limits[i]);
         enough[i] = true;
     });
 
@@ -361,13 +361,13 @@ static void tellPartialBands(const TILESET &set)
 
 // Loading tells which sheet memory ran short for; what runs out of it
 // anywhere else is told as the conversion's.
-bool tileset_convert(TILESET &set, bool forView)
+bool tileset_convert(TILESET &set, bool forPicture)
 {
     set = TILESET();
     SIZEGROUP groups[GROUP_COUNT] = {};
     bool loaded = false, sized = false;
     bool converted = enoughMemory([&] {
-        loaded = loadSheets(set, groups, forView);
+        loaded = loadSheets(set, groups, forPicture);
         sized = checkSizes(set, groups);
         if (!loaded || !sized)
             return;
@@ -548,7 +548,7 @@ bool tileset_describe(const TILESET &set, const char *filename)
     return true;
 }
 
-int bmp_convertTileset(const char *description, bool strings)
+int tileset_run(const char *description, bool strings)
 {
     TILESET set;
     if (!tileset_convert(set))

@@ -84,17 +84,17 @@ struct TILESET
     PALETTE palettes[2];                   // MASTER, SPRITE
     short *colourmaps[2];                  // every colour's index in each palette
     unsigned char *tiles[SHEET_COUNT];
-    SHEETNOTES notes[SHEET_COUNT];         // forView: what the files hold that packing changes
+    SHEETNOTES notes[SHEET_COUNT];         // forPicture: what the files hold that packing changes
     bool measured[SHEET_COUNT];            // of a width refused from its header: sized, its pixels never read
 };
 
 // Loads the nine sheets from the current directory, checks their sizes,
 // builds both palettes and cuts every sheet.  Load and size problems are
 // told on standard output; false (with nothing held) when they stop it.
-// `forView` (sheetview) keeps what packing changes in set.notes, and a
+// `forPicture` (sheetview) keeps what packing changes in set.notes, and a
 // PNG's partly transparent pixels are taken as opaque, kept there and
 // told, instead of refusing the sheet.
-bool tileset_convert(TILESET &set, bool forView = false);
+bool tileset_convert(TILESET &set, bool forPicture = false);
 size_t tileset_area(const TILESET &set, int sheet);
 // True when the sheet's size is known: it loaded, or was measured.
 bool tileset_hasSize(const TILESET &set, int sheet);
@@ -117,7 +117,7 @@ void tileset_release(TILESET &set);
 // With `description`, the file it names is written last, once the arrays
 // are: what a build step needs to describe the set (tileset_describe).
 // `strings` is tileset_write's.
-int bmp_convertTileset(const char *description = nullptr, bool strings = false);
+int tileset_run(const char *description = nullptr, bool strings = false);
 // The converted set described for a build step, one line an item, its
 // words split by single spaces: "sheet NAME WIDTH HEIGHT CELL CELLS" for
 // each sheet (CELLS counts its whole tiles or cells), then "palette NAME
