@@ -696,20 +696,12 @@ function(_wrights_strings_options variable)
   set(${variable} ${options} PARENT_SCOPE)
 endfunction()
 
-function(sheetwright_add_tileset target images)
-  set(function sheetwright_add_tileset)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT;PREVIEW"
-                        "OUTPUT_DIRECTORY;NAMESPACE;HEADER;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION;ARRAYS"
-                        "SHEETS;DEPENDS")
-  _wrights_check_arguments(${function})
-  _wrights_arrays_form(${function} "${arg_ARRAYS}" arrays_form)
-  _wrights_check_target(${function} ${target})
-  _wrights_scope(${function} ${target} "${arg_SCOPE}" scope)
-  if(DEFINED arg_NAMESPACE)
-    _wrights_check_namespace(${function} "${arg_NAMESPACE}")
-  endif()
+# What a tile set needs of the build: C enabled, and for PREVIEW a
+# sheetview (or, in a cross build that builds the package, the build
+# machine's, which _wrights_program finds).
+function(_sheetwright_check_build function preview)
   get_property(vendored GLOBAL PROPERTY WRIGHTS_VENDORED)
-  if(arg_PREVIEW AND NOT TARGET wrights::sheetview AND NOT (CMAKE_CROSSCOMPILING AND vendored))
+  if(preview AND NOT TARGET wrights::sheetview AND NOT (CMAKE_CROSSCOMPILING AND vendored))
     message(FATAL_ERROR
       "${function}: PREVIEW needs sheetview, which this build of wrights lacks: it was built "
       "without PNG support. Install libpng (on Debian: apt-get install libpng-dev) and build wrights again.")
@@ -720,16 +712,15 @@ function(sheetwright_add_tileset target images)
       "${function}: the tile arrays are C sources, but this project has not enabled C. "
       "Declare it with C among its languages, for example project(game C CXX).")
   endif()
-  _wrights_check_path(${function} "${images}")   # as given, and as made whole
-  get_filename_component(images "${images}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  _wrights_check_path(${function} "${images}")
-  set(call "${function}(${target} ${images}) in ${CMAKE_CURRENT_LIST_FILE}")
-  get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
-  include("${scripts}/sheetwright_files.cmake")
-  # Each sheet is there, or made by a step of the build (named in SHEETS
-  # where that step comes later), which the conversion then waits for.
+endfunction()
+
+# The nine sheets the conversion reads, in `read`, in their order: each is
+# there, or made by a step of the build (named in SHEETS, `listed`, where
+# that step comes later), which the conversion then waits for: those, in
+# `depends`.  One that is neither stops the configuration.
+function(_sheetwright_find_sheets function images listed call read depends)
   set(absolute_listed "")
-  foreach(file IN LISTS arg_SHEETS)
+  foreach(file IN LISTS listed)
     _wrights_check_path(${function} "${file}")
     get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${images}")
     _wrights_check_path(${function} "${file}")
@@ -738,12 +729,12 @@ function(sheetwright_add_tileset target images)
   _wrights_directories("${CMAKE_SOURCE_DIR}" directories)
   set(absent "")
   set(sheets_depends "")
-  set(read "")
+  set(found_sheets "")
   foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
     _wrights_find_sheet(${function} "${images}" ${sheet} "${absolute_listed}" "${directories}" "${call}" found
                         sheets_depends)
     if(found)
-      list(APPEND read "${found}")
+      list(APPEND found_sheets "${found}")
     else()
       list(APPEND absent ${sheet})
     endif()
@@ -754,18 +745,20 @@ function(sheetwright_add_tileset target images)
   if(absent)
     _wrights_tell_absent_sheets(${function} "${images}" "${absent}")
   endif()
-  if(NOT arg_OUTPUT_DIRECTORY)
-    _wrights_default_directory(sheetwright "${images}" OFF arg_OUTPUT_DIRECTORY)
+  set(${read} "${found_sheets}" PARENT_SCOPE)
+  set(${depends} "${sheets_depends}" PARENT_SCOPE)
+endfunction()
+
+# The output directory made whole, in `variable`: `given`, or one per set
+# by default.  The step writes beside no sheet: in the images directory
+# it would write over the art, and in another set's it would mix with it.
+function(_sheetwright_output_directory function images given variable)
+  if(NOT given)
+    _wrights_default_directory(sheetwright "${images}" OFF given)
   endif()
-  foreach(path "${arg_OUTPUT_DIRECTORY}" "${arg_HEADER}" "${arg_INSTALL_DESTINATION}")
-    _wrights_check_path(${function} "${path}")
-  endforeach()
-  get_filename_component(dir "${arg_OUTPUT_DIRECTORY}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
-  foreach(path "${dir}")
-    _wrights_check_path(${function} "${path}")
-  endforeach()
-  # The step writes beside no sheet: in the images directory it would
-  # write over the art, and in another set's it would mix with it.
+  _wrights_check_path(${function} "${given}")
+  get_filename_component(dir "${given}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  _wrights_check_path(${function} "${dir}")
   file(REAL_PATH "${dir}" real_dir)
   file(REAL_PATH "${images}" real_images)
   if(real_dir STREQUAL real_images)
@@ -778,6 +771,60 @@ function(sheetwright_add_tileset target images)
   list(TRANSFORM other_sheets APPEND ".bmp")
   list(TRANSFORM other_forms APPEND ".png")
   _wrights_check_holds_no_input(${function} "${dir}" ${other_sheets} ${other_forms})
+  set(${variable} "${dir}" PARENT_SCOPE)
+endfunction()
+
+# The form each sheet of `read` is read in, "bmp" or "png", by commas, in
+# `variable`: so that one deleted after configuring is told by its name.
+function(_sheetwright_forms read variable)
+  set(forms "")
+  foreach(file IN LISTS read)
+    string(REGEX REPLACE "^.*\\." "" form "${file}")
+    string(TOLOWER "${form}" form)
+    list(APPEND forms "${form}")
+  endforeach()
+  list(JOIN forms "," forms)
+  set(${variable} "${forms}" PARENT_SCOPE)
+endfunction()
+
+# The picture alone, by a name an artist can type: <target>_preview (with
+# a NAMESPACE, <target>_<name>_preview) converts and draws the set, run by
+# the custom target `driver`, without building the game.
+function(_sheetwright_preview_target target namespace driver)
+  set(preview_target "${target}_preview")
+  if(namespace)
+    set(preview_target "${target}_${namespace}_preview")
+  endif()
+  if(NOT TARGET ${preview_target})
+    add_custom_target(${preview_target})
+    add_dependencies(${preview_target} ${driver})
+  endif()
+endfunction()
+
+function(sheetwright_add_tileset target images)
+  set(function sheetwright_add_tileset)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT;PREVIEW"
+                        "OUTPUT_DIRECTORY;NAMESPACE;HEADER;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION;ARRAYS"
+                        "SHEETS;DEPENDS")
+  _wrights_check_arguments(${function})
+  _wrights_arrays_form(${function} "${arg_ARRAYS}" arrays_form)
+  _wrights_check_target(${function} ${target})
+  _wrights_scope(${function} ${target} "${arg_SCOPE}" scope)
+  if(DEFINED arg_NAMESPACE)
+    _wrights_check_namespace(${function} "${arg_NAMESPACE}")
+  endif()
+  _sheetwright_check_build(${function} "${arg_PREVIEW}")
+  _wrights_check_path(${function} "${images}")   # as given, and as made whole
+  get_filename_component(images "${images}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  _wrights_check_path(${function} "${images}")
+  set(call "${function}(${target} ${images}) in ${CMAKE_CURRENT_LIST_FILE}")
+  get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
+  include("${scripts}/sheetwright_files.cmake")
+  _sheetwright_find_sheets(${function} "${images}" "${arg_SHEETS}" "${call}" read sheets_depends)
+  foreach(path "${arg_HEADER}" "${arg_INSTALL_DESTINATION}")
+    _wrights_check_path(${function} "${path}")
+  endforeach()
+  _sheetwright_output_directory(${function} "${images}" "${arg_OUTPUT_DIRECTORY}" dir)
   if(NOT arg_HEADER)
     set(arg_HEADER tileset.h)
   endif()
@@ -823,27 +870,18 @@ function(sheetwright_add_tileset target images)
     endif()
     _wrights_shown("${images}" shown_images)
     _wrights_shown("${dir}" shown_dir)
+    _wrights_mark("${out}" mark)
+    _wrights_watch_outputs(watch)
+    _sheetwright_forms("${read}" forms)
     # The depfile names the images directory (a sheet added, removed or
     # put in another form changes it) and every sheet read, so that a
-    # sheet deleted after configuring runs the step, which tells it in
-    # sheetwright's own words.
-    # The step writes its depfile itself, before it makes its last check of
+    # sheet deleted after configuring runs the step, which tells it.  The
+    # step writes its depfile itself, before it makes its last check of
     # the inputs; under Ninja, one transformed after the step (CMP0116)
     # would be the newest file of the step, and a save that landed before
     # it would be taken as converted.
-    _wrights_mark("${out}" mark)
     cmake_policy(PUSH)
     cmake_policy(SET CMP0116 OLD)
-    _wrights_watch_outputs(watch)
-    # The form each sheet is read in, so that one deleted after configuring
-    # is told by the name it had.
-    set(forms "")
-    foreach(file IN LISTS read)
-      string(REGEX REPLACE "^.*\\." "" form "${file}")
-      string(TOLOWER "${form}" form)
-      list(APPEND forms "${form}")
-    endforeach()
-    list(JOIN forms "," forms)
     add_custom_command(
       OUTPUT "${out}/.wrights-done"
       BYPRODUCTS ${arrays} "${out}/${header}" ${renamers} ${preview}
@@ -862,18 +900,8 @@ function(sheetwright_add_tileset target images)
     _wrights_drive(tileset "${dir}" driver "${out}/.wrights-done")
   endif()
   _wrights_hold(${target} tileset "${arg_NAMESPACE}" "${dir}" "${call}")
-  # The picture alone, by a name an artist can type: <target>_preview
-  # (with a NAMESPACE, <target>_<name>_preview) converts and draws the set
-  # without building the game.
   if(arg_PREVIEW)
-    set(preview_target "${target}_preview")
-    if(arg_NAMESPACE)
-      set(preview_target "${target}_${arg_NAMESPACE}_preview")
-    endif()
-    if(NOT TARGET ${preview_target})
-      add_custom_target(${preview_target})
-      add_dependencies(${preview_target} ${driver})
-    endif()
+    _sheetwright_preview_target(${target} "${arg_NAMESPACE}" ${driver})
   endif()
   set(attach_include "${out}")
   set(attach_sources ${compiled} "${out}/${header}")
