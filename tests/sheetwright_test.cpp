@@ -307,6 +307,43 @@ TEST_F(Sheetwright, WritesArraysOfStringsThatHoldTheClassicBytes)
     }
 }
 
+// An output whose bytes are already there is left as it was, the very
+// file with its time (nothing that includes it is built again, and a
+// build step relies on it); any other difference, a byte more at the end
+// included, is replaced by the whole array.
+TEST_F(Sheetwright, ReplacesOnlyTheArraysWhoseBytesDiffer)
+{
+    writeImages();
+    ASSERT_EQ(run(SHEETWRIGHT).status, 0);
+    const std::string array = file("dungeon16_16.c");
+    const struct
+    {
+        const char *change;
+        std::string before;
+        bool kept;
+    } cases[] = {
+        {"the same bytes", array, true},
+        {"a byte more at the end", array + "x", false},
+        {"a byte less at the end", array.substr(0, array.size() - 1), false},
+        {"one byte other", std::string(array).replace(100, 1, "#"), false},
+        {"empty", "", false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        put("dungeon16_16.c", c.before);
+        struct stat was = {};
+        ASSERT_EQ(stat((dir / "dungeon16_16.c").c_str(), &was), 0);
+        ASSERT_EQ(run(SHEETWRIGHT).status, 0);
+        struct stat now = {};
+        ASSERT_EQ(stat((dir / "dungeon16_16.c").c_str(), &now), 0);
+        EXPECT_TRUE(file("dungeon16_16.c") == array);
+        EXPECT_EQ(now.st_ino == was.st_ino && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec &&
+                      now.st_mtim.tv_sec == was.st_mtim.tv_sec,
+                  c.kept);
+    }
+}
+
 // A temporary file that a killed run left beside an output is removed by
 // the next run: this user's regular file, a minute old, that no run holds
 // locked.  One being written, a fresh one, a link and another user's stay.
