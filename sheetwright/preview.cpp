@@ -315,9 +315,18 @@ static int legendHeight()
     return height;
 }
 
-PREVIEWLAYOUT preview_layout(const TILESET &set)
+PREVIEWLAYOUT preview_layout(const TILESET &set, int only)
 {
     PREVIEWLAYOUT layout = {};
+    layout.only = only;
+    if (only >= 0)
+    {
+        layout.sheetx[only] = MARGIN;
+        layout.sheety[only] = MARGIN + LABEL;
+        layout.width = MARGIN + drawnWidth(set, only) + MARGIN;
+        layout.height = MARGIN + LABEL + drawnHeight(set, only) + MARGIN;
+        return layout;
+    }
     // Rows of sheets, each row under its names.
     const int rows[][2] = {{ALPHABET_CLASSIC, ALPHABET_HEAVY}, {DUNGEON16, DUNGEON16}, {MINI16, MINI16},
                            {MINIF16, MINIF16}, {SPRITE16, SPRITE16}};
@@ -764,9 +773,11 @@ static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const
 {
     fill(canvas, 0, canvas.top, canvas.width, canvas.rows, inks.background);
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
-        if (layout.sheety[sheet] - LABEL < canvas.top + canvas.rows &&
+        if ((layout.only < 0 || layout.only == sheet) && layout.sheety[sheet] - LABEL < canvas.top + canvas.rows &&
             layout.sheety[sheet] + drawnHeight(set, sheet) > canvas.top)
             drawSheet(canvas, inks, set, sheet, layout.sheetx[sheet], layout.sheety[sheet]);
+    if (layout.only >= 0)
+        return;   // the sheet alone
     for (int palette : {MASTER, SPRITE})
         if (layout.palettey[palette] - LABEL < canvas.top + canvas.rows &&
             layout.palettey[palette] + PALETTE_SIDE > canvas.top)
@@ -853,14 +864,27 @@ static void deflateInto(PIECE &piece, z_stream &stream, unsigned char *bytes, si
     } while (stream.avail_out == 0);
 }
 
+// A row of `width` pixels of `depth` bytes at `to`, each `zoom` times.
+static void widen(unsigned char *to, const unsigned char *row, int width, int depth, int zoom)
+{
+    if (zoom == 1)
+    {
+        memcpy(to, row, size_t(width) * size_t(depth));
+        return;
+    }
+    for (int x = 0; x < width; x++, row += depth)
+        for (int again = 0; again < zoom; again++, to += depth)
+            memcpy(to, row, size_t(depth));
+}
+
 // The piece of rows [top, top + rows) of the picture, drawn band by band
 // into a canvas of its own and deflated; throws std::bad_alloc when
 // memory runs out.
 static void deflatePiece(PIECE &piece, const CANVAS &shape, const INKS &inks, const TILESET &set,
-                         const PREVIEWLAYOUT &layout, int top, int rows, bool last)
+                         const PREVIEWLAYOUT &layout, int zoom, int top, int rows, bool last)
 {
     CANVAS canvas = shape;
-    const size_t rowBytes = size_t(canvas.width) * size_t(canvas.depth);
+    const size_t rowBytes = size_t(canvas.width) * size_t(canvas.depth) * size_t(zoom);
     std::vector<unsigned char> scanlines(size_t(BAND_ROWS) * (1 + rowBytes));
     z_stream stream = {};
     if (deflateInit2(&stream, PICTURE_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -875,11 +899,19 @@ static void deflatePiece(PIECE &piece, const CANVAS &shape, const INKS &inks, co
             for (int row = 0; row < canvas.rows; row++, line += 1 + rowBytes)
             {
                 line[0] = PNG_FILTER_VALUE_NONE;
-                memcpy(line + 1, pixelAt(canvas, 0, canvas.top + row), rowBytes);
+                widen(line + 1, pixelAt(canvas, 0, canvas.top + row), canvas.width, canvas.depth, zoom);
             }
             const bool end = canvas.top + canvas.rows == top + rows;
-            deflateInto(piece, stream, scanlines.data(), size_t(line - scanlines.data()),
-                        !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH);
+            if (zoom == 1)
+                deflateInto(piece, stream, scanlines.data(), size_t(line - scanlines.data()),
+                            !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH);
+            else   // each row `zoom` times over
+                for (int row = 0; row < canvas.rows; row++)
+                    for (int again = 0; again < zoom; again++)
+                        deflateInto(piece, stream, &scanlines[size_t(row) * (1 + rowBytes)], 1 + rowBytes,
+                                    !end || row < canvas.rows - 1 || again < zoom - 1 ? Z_NO_FLUSH
+                                    : last                                           ? Z_FINISH
+                                                                                     : Z_FULL_FLUSH);
         }
     }
     catch (...)
@@ -893,17 +925,17 @@ static void deflatePiece(PIECE &piece, const CANVAS &shape, const INKS &inks, co
 // The picture's pieces, drawn and deflated side by side; false when
 // memory ran out.
 static bool deflatePieces(std::vector<PIECE> &pieces, const CANVAS &canvas, const INKS &inks, const TILESET &set,
-                          const PREVIEWLAYOUT &layout)
+                          const PREVIEWLAYOUT &layout, int zoom)
 {
     const int count = (layout.height + PIECE_ROWS - 1) / PIECE_ROWS;
     if (!enoughMemory([&] { pieces.resize(size_t(count)); }))
         return false;
     const uint64_t bytes = uint64_t(layout.height) * uint64_t(canvas.width) * uint64_t(canvas.depth);
-    return runJobs(size_t(count), bytes * DEFLATE_COST, [&](size_t i) {
+    return runJobs(size_t(count), bytes * uint64_t(zoom) * uint64_t(zoom) * DEFLATE_COST, [&](size_t i) {
         PIECE &piece = pieces[i];
         piece = PIECE();   // a piece run again alone starts afresh
         const int top = int(i) * PIECE_ROWS;
-        deflatePiece(piece, canvas, inks, set, layout, top, std::min(PIECE_ROWS, layout.height - top),
+        deflatePiece(piece, canvas, inks, set, layout, zoom, top, std::min(PIECE_ROWS, layout.height - top),
                      int(i) == count - 1);
     });
 }
@@ -916,12 +948,12 @@ static void writeChunk(png_structp png, const char *name, const void *data, size
 // The header, then the picture's rows, then its end; false when libpng
 // stopped.  Nothing that changes after setjmp is used after a jump.
 static bool writeRows(png_structp png, png_infop info, REPLACEMENT &replacement, const CANVAS &canvas,
-                      const INKS &inks, const std::vector<PIECE> &pieces, const PREVIEWLAYOUT &layout)
+                      const INKS &inks, const std::vector<PIECE> &pieces, const PREVIEWLAYOUT &layout, int zoom)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_write_fn(png, &replacement, writeBytes, flushNothing);
-    png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), 8,
+    png_set_IHDR(png, info, png_uint_32(layout.width) * png_uint_32(zoom), png_uint_32(layout.height) * png_uint_32(zoom), 8,
                  canvas.depth == 1 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[256];
@@ -952,7 +984,7 @@ const char NO_MEMORY_TO_DRAW[] = "Not enough memory to draw %s.\n";
 // The picture as a PNG file; null once it is written whole and in place,
 // else the picture that was there stays, and the message says why.
 static const char *writePicture(const CANVAS &canvas, const INKS &inks, const std::vector<PIECE> &pieces,
-                                const PREVIEWLAYOUT &layout, const char *filename)
+                                const PREVIEWLAYOUT &layout, int zoom, const char *filename)
 {
     REPLACEMENT replacement;
     const REPLACE_OPENED opened = replace_open(replacement, filename);
@@ -965,15 +997,15 @@ static const char *writePicture(const CANVAS &canvas, const INKS &inks, const st
         png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning, &outofmemory, allocate, release);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     outofmemory = outofmemory || !info;   // no memory even for libpng's own state
-    bool written = info && writeRows(png, info, replacement, canvas, inks, pieces, layout);
+    bool written = info && writeRows(png, info, replacement, canvas, inks, pieces, layout, zoom);
     png_destroy_write_struct(&png, &info);
     written = written && replace_close(replacement) && replace_commit(replacement);   // else it gives itself up
     return written ? nullptr : outofmemory ? NO_MEMORY_TO_DRAW : CANNOT_WRITE;
 }
 
-const char *preview_write(const TILESET &set, const char *filename)
+const char *preview_write(const TILESET &set, const char *filename, int only, int zoom)
 {
-    const PREVIEWLAYOUT layout = preview_layout(set);
+    const PREVIEWLAYOUT layout = preview_layout(set, only);
     const INKS inks = makeInks(set);
     CANVAS canvas = {layout.width, 0, 0, inks.count <= 256 ? 1 : 3, {}, {}};
     const size_t bandBytes = size_t(canvas.width) * size_t(std::min(BAND_ROWS, layout.height)) * size_t(canvas.depth);
@@ -986,7 +1018,7 @@ const char *preview_write(const TILESET &set, const char *filename)
         }))
         return NO_MEMORY_TO_DRAW;
     std::vector<PIECE> pieces;
-    if (!deflatePieces(pieces, canvas, inks, set, layout))
+    if (!deflatePieces(pieces, canvas, inks, set, layout, zoom))
         return NO_MEMORY_TO_DRAW;
-    return writePicture(canvas, inks, pieces, layout, filename);
+    return writePicture(canvas, inks, pieces, layout, zoom, filename);
 }

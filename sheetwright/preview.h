@@ -20,6 +20,7 @@ const int PREVIEW_SCALE = 3;
 const int PREVIEW_SWATCH = 12;
 struct PREVIEWLAYOUT
 {
+    int only;   // the sheet drawn alone, or -1 for the whole set with its palettes and legend
     int width, height;
     int sheetx[SHEET_COUNT], sheety[SHEET_COUNT];
     int palettex[2], palettey[2];
@@ -32,7 +33,9 @@ struct PREVIEWLAYOUT
 const char PREVIEW_LOST[] = "BWBWMWBWB";        // drawn as another colour: covers the pixel
 const char PREVIEW_SOFT[] = "WBWBPBWBW";        // partly transparent, drawn opaque: its colour in the middle
 const char PREVIEW_NEAR[] = "BBBWWWBBB";        // an opaque near green, drawn transparent: covers the pixel
-PREVIEWLAYOUT preview_layout(const TILESET &set);
+// With `only` a sheet, that sheet alone under its name, and no palettes
+// or legend.
+PREVIEWLAYOUT preview_layout(const TILESET &set, int only = -1);
 
 // One line on standard output for each colour that reached entry 255 of
 // `palette`, in the order the palette met them.  Throws std::bad_alloc
@@ -48,4 +51,7 @@ void preview_tellNearGreens(const TILESET &set);
 // otherwise CANNOT_WRITE or NO_MEMORY_TO_DRAW, with no picture left.  The
 // pixels of `set` must still be held.
 extern const char NO_MEMORY_TO_DRAW[];   // "Not enough memory to draw %s.\n"
-const char *preview_write(const TILESET &set, const char *filename);
+// `only` is preview_layout's; every pixel of the picture is written as a
+// square of `zoom` pixels (1 to PREVIEW_MOST_ZOOM), for the close look.
+const int PREVIEW_MOST_ZOOM = 16;
+const char *preview_write(const TILESET &set, const char *filename, int only = -1, int zoom = 1);

@@ -1,19 +1,22 @@
 // sheetview: converts the nine tile sheets in the current directory exactly
 // as sheetwright does, in memory, and draws the result as the game will
-// see it into one PNG picture (tileset.png, or the one argument).  Every
-// colour the palettes lost is told on standard output.  Exit status 0 when
-// the picture was written, 1 otherwise or when a sheet has partly
-// transparent pixels, 2 for a wrong command line; --help and --version
-// print their line and exit 0.
+// see it into one PNG picture (tileset.png, or the picture named).  Every
+// colour the palettes lost is told on standard output.  With --sheet NAME
+// it draws that sheet alone (into tileset-NAME.png by default), --zoom N
+// times its size.  Exit status 0 when the picture was written, 1 otherwise
+// or when a sheet has partly transparent pixels, 2 for a wrong command
+// line; --help and --version print their line and exit 0.
 #include "preview.h"
 #include "replace.h"
 #include "tileset.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
-static const char USAGE[] = "Usage: sheetview [PICTURE.png]\n";
+static const char USAGE[] = "Usage: sheetview [--sheet NAME [--zoom N]] [PICTURE.png]\n";
 static const char VERSION[] = "sheetview " WRIGHTS_VERSION "\n";
 static const char IS_A_SHEET[] = "Unable to write %s: it is one of the sheets.\n";
 
@@ -30,6 +33,45 @@ static bool isPictureName(const char *name)
     return true;
 }
 
+// What was asked: the picture's name (null for the default), the sheet
+// drawn alone (-1 for the set) and the zoom; false for anything else.
+struct ASKED
+{
+    const char *picture = nullptr;
+    int sheet = -1;
+    int zoom = 0;   // 0 until --zoom gives it
+};
+
+static bool readArguments(int argc, char **argv, ASKED &asked)
+{
+    for (int i = 1; i < argc; i++)
+    {
+        if (strcmp(argv[i], "--sheet") == 0 && i + 1 < argc && asked.sheet < 0)
+        {
+            for (int s = 0; s < SHEET_COUNT; s++)
+                if (strcmp(argv[i + 1], SHEETS[s].name) == 0)
+                    asked.sheet = s;
+            if (asked.sheet < 0)
+                return false;
+            i++;
+        }
+        else if (strcmp(argv[i], "--zoom") == 0 && i + 1 < argc && asked.zoom == 0)
+        {
+            char *end = nullptr;
+            const long zoom = strtol(argv[i + 1], &end, 10);
+            if (!isdigit(static_cast<unsigned char>(argv[i + 1][0])) || *end || zoom < 1 || zoom > PREVIEW_MOST_ZOOM)
+                return false;
+            asked.zoom = int(zoom);
+            i++;
+        }
+        else if (!asked.picture && isPictureName(argv[i]))
+            asked.picture = argv[i];
+        else
+            return false;
+    }
+    return asked.zoom == 0 || asked.sheet >= 0;   // a zoom is for one sheet's close look
+}
+
 int main(int argc, char **argv)
 {
     replace_guardRun();
@@ -40,12 +82,14 @@ int main(int argc, char **argv)
         fputs(version ? VERSION : USAGE, stdout);
         return replace_messagesTold(stdout, stderr) ? 0 : 1;
     }
-    if (argc > 2 || (argc == 2 && !isPictureName(argv[1])))
+    ASKED asked;
+    if (!readArguments(argc, argv, asked))
     {
         fputs(USAGE, stderr);
         return 2;
     }
-    const char *picture = argc > 1 ? argv[1] : "tileset.png";
+    const std::string alone = asked.sheet >= 0 ? std::string("tileset-") + SHEETS[asked.sheet].name + ".png" : "";
+    const char *picture = asked.picture ? asked.picture : asked.sheet >= 0 ? alone.c_str() : "tileset.png";
     bool isSheet = false;
     if (!enoughMemory([&] { isSheet = tileset_reads(picture); }))
     {
@@ -77,7 +121,7 @@ int main(int argc, char **argv)
             tileset_tellLost(set, palette);
         }
         preview_tellNearGreens(set);
-        failure = preview_write(set, picture);
+        failure = preview_write(set, picture, asked.sheet, asked.zoom ? asked.zoom : 1);
     });
     tileset_release(set);
     if (failure)

@@ -69,7 +69,7 @@ std::pair<int, int> drawnAt(const PREVIEWLAYOUT &layout, int sheet, int x, int y
             layout.sheety[sheet] + 1 + y * PREVIEW_SCALE + y / cell + 1};
 }
 
-PREVIEWLAYOUT layoutOf(int dungeonHeight)
+PREVIEWLAYOUT layoutOf(int dungeonHeight, int only = -1)
 {
     TILESET sizes = {};
     for (int s = 0; s < SHEET_COUNT; s++)
@@ -77,7 +77,7 @@ PREVIEWLAYOUT layoutOf(int dungeonHeight)
         sizes.width[s] = WIDTHS[s];
         sizes.height[s] = s == DUNGEON16 ? dungeonHeight : HEIGHTS[s];
     }
-    return preview_layout(sizes);
+    return preview_layout(sizes, only);
 }
 
 // True when the 3 x 3 square centred at (x, y) shows `pattern` (a mark's
@@ -582,6 +582,37 @@ TEST_F(Sheetview, FramesAndCrossesEntry255InBlackAndWhite)
     }
 }
 
+// One sheet alone, for the close look: drawn as in the picture of the
+// set, under its name, at 1 to 16 times, each pixel a square of the zoom;
+// by default into tileset-NAME.png.
+TEST_F(Sheetview, DrawsOneSheetAloneAtAnyZoom)
+{
+    writeSheets(overflowing);   // with marks
+    ASSERT_EQ(run(SHEETVIEW).status, 0);
+    const PICTURE whole = decode(dir / "tileset.png");
+    const PREVIEWLAYOUT set = layoutOf(HEIGHTS[DUNGEON16]), alone = layoutOf(HEIGHTS[DUNGEON16], DUNGEON16);
+    ASSERT_EQ(run(SHEETVIEW, "--sheet dungeon16").status, 0);
+    const PICTURE one = decode(dir / "tileset-dungeon16.png");
+    ASSERT_EQ(one.width, alone.width);
+    ASSERT_EQ(one.height, alone.height);
+    // The sheet and its name, as the picture of the set draws them.
+    const int x0 = set.sheetx[DUNGEON16] - alone.sheetx[DUNGEON16], y0 = set.sheety[DUNGEON16] - alone.sheety[DUNGEON16];
+    for (int y = alone.sheety[DUNGEON16] - 14; y < alone.height - 8; y++)
+        for (int x = 8; x < alone.width - 8; x++)
+            ASSERT_EQ(one.at(x, y), whole.at(x + x0, y + y0)) << x << "," << y;
+    for (int zoom : {1, 3, 16})
+    {
+        SCOPED_TRACE(zoom);
+        ASSERT_EQ(run(SHEETVIEW, "--sheet dungeon16 --zoom " + std::to_string(zoom) + " zoomed.png").status, 0);
+        const PICTURE zoomed = decode(dir / "zoomed.png");
+        ASSERT_EQ(zoomed.width, alone.width * zoom);
+        ASSERT_EQ(zoomed.height, alone.height * zoom);
+        for (int y = 0; y < zoomed.height; y += 7)
+            for (int x = 0; x < zoomed.width; x += 5)
+                ASSERT_EQ(zoomed.at(x, y), one.at(x / zoom, y / zoom)) << x << "," << y;
+    }
+}
+
 // The bytes of a PNG's IDAT chunks inflated as one zlib stream, checked
 // to its end and its Adler-32 sum: empty when they are not one.
 std::string inflatedRows(const std::string &png)
@@ -665,7 +696,7 @@ TEST_F(Sheetview, LeavesNoHalfWrittenPictureOnAFullDisk)
 // nothing.
 TEST_F(Sheetview, RefusesToWriteOverASheetOrAnythingButAPicture)
 {
-    const std::string USAGE = "Usage: sheetview [PICTURE.png]\n";
+    const std::string USAGE = "Usage: sheetview [--sheet NAME [--zoom N]] [PICTURE.png]\n";
     const struct
     {
         const char *what;
@@ -693,6 +724,13 @@ TEST_F(Sheetview, RefusesToWriteOverASheetOrAnythingButAPicture)
         {"a text file", [](Sheetview &t) { t.put("notes.txt", "notes"); }, "notes.txt", 2, "", USAGE},
         {"an option", [](Sheetview &) {}, "--verbose", 2, "", USAGE},
         {"two names", [](Sheetview &) {}, "a.png b.png", 2, "", USAGE},
+        {"no such sheet", [](Sheetview &) {}, "--sheet dungeon", 2, "", USAGE},
+        {"a sheet without its name", [](Sheetview &) {}, "--sheet", 2, "", USAGE},
+        {"two sheets", [](Sheetview &) {}, "--sheet mini16 --sheet minif16", 2, "", USAGE},
+        {"a zoom of the whole set", [](Sheetview &) {}, "--zoom 2", 2, "", USAGE},
+        {"a zoom of 0", [](Sheetview &) {}, "--sheet mini16 --zoom 0", 2, "", USAGE},
+        {"a zoom of 17", [](Sheetview &) {}, "--sheet mini16 --zoom 17", 2, "", USAGE},
+        {"a zoom not a number", [](Sheetview &) {}, "--sheet mini16 --zoom 2x", 2, "", USAGE},
         {"-h", [](Sheetview &) {}, "-h", 0, USAGE, ""},
         {"--help", [](Sheetview &) {}, "--help", 0, USAGE, ""},
         {"--version", [](Sheetview &) {}, "--version", 0, "sheetview 1.0.0\n", ""},
