@@ -315,34 +315,73 @@ static int legendHeight()
     return height;
 }
 
+// The sheet rows a column of `sheet` shows, within `room` pixels of
+// height: whole bands, all the sheet's rows where they fit.
+static int rowsInColumn(const TILESET &set, int sheet, int room)
+{
+    const int cell = SHEETS[sheet].cell, height = set.height[sheet];
+    if (drawnHeight(set, sheet) <= room)
+        return std::max(height, 1);
+    return std::max(1, (room - 1) / (cell * PREVIEW_SCALE + 1)) * cell;
+}
+
+static int columnsOf(const PREVIEWLAYOUT &layout, const TILESET &set, int sheet)
+{
+    return std::max(1, (set.height[sheet] + layout.columnrows[sheet] - 1) / layout.columnrows[sheet]);
+}
+
+// How tall a column of `sheet` is drawn.
+static int columnHeight(const PREVIEWLAYOUT &layout, const TILESET &set, int sheet)
+{
+    return drawnLength(std::min(set.height[sheet], layout.columnrows[sheet]), SHEETS[sheet].cell);
+}
+
 PREVIEWLAYOUT preview_layout(const TILESET &set, int only)
 {
     PREVIEWLAYOUT layout = {};
     layout.only = only;
+    const int room = PREVIEW_MOST_SIDE - 2 * MARGIN - LABEL;   // for a column of a sheet under its label
+    for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
+    {
+        layout.columnrows[sheet] = rowsInColumn(set, sheet, room);
+        layout.columnstep[sheet] = drawnWidth(set, sheet) + GAP;
+    }
     if (only >= 0)
     {
         layout.sheetx[only] = MARGIN;
         layout.sheety[only] = MARGIN + LABEL;
-        layout.width = MARGIN + drawnWidth(set, only) + MARGIN;
-        layout.height = MARGIN + LABEL + drawnHeight(set, only) + MARGIN;
+        layout.width = MARGIN + columnsOf(layout, set, only) * layout.columnstep[only] - GAP + MARGIN;
+        layout.height = MARGIN + LABEL + columnHeight(layout, set, only) + MARGIN;
         return layout;
     }
-    // Rows of sheets, each row under its names.
+    // Rows of sheets, each row under its names, one under the other while
+    // the picture's height allows, then in a new column of the picture.
     const int rows[][2] = {{ALPHABET_CLASSIC, ALPHABET_HEAVY}, {DUNGEON16, DUNGEON16}, {MINI16, MINI16},
                            {MINIF16, MINIF16}, {SPRITE16, SPRITE16}};
-    int y = MARGIN, right = 0;
+    int left = MARGIN, y = MARGIN, right = 0, bottom = 0;
     for (const auto &row : rows)
     {
-        int x = MARGIN, height = 0;
+        int width = 0, height = 0;
+        for (int sheet = row[0]; sheet <= row[1]; sheet++)
+        {
+            width += columnsOf(layout, set, sheet) * layout.columnstep[sheet];
+            height = std::max(height, columnHeight(layout, set, sheet));
+        }
+        if (y > MARGIN && y + LABEL + height + MARGIN > PREVIEW_MOST_SIDE)
+        {
+            left = right;
+            y = MARGIN;
+        }
+        int x = left;
         for (int sheet = row[0]; sheet <= row[1]; sheet++)
         {
             layout.sheetx[sheet] = x;
             layout.sheety[sheet] = y + LABEL;
-            x += drawnWidth(set, sheet) + GAP;
-            height = std::max(height, drawnHeight(set, sheet));
+            x += columnsOf(layout, set, sheet) * layout.columnstep[sheet];
         }
         right = std::max(right, x);
         y += LABEL + height + GAP;
+        bottom = std::max(bottom, y);
     }
     for (int palette : {MASTER, SPRITE})
     {
@@ -353,7 +392,7 @@ PREVIEWLAYOUT preview_layout(const TILESET &set, int only)
     layout.legendy = layout.palettey[SPRITE] + PALETTE_SIDE + GAP;
     layout.legendheight = legendHeight();
     layout.width = right + PALETTE_SIDE + MARGIN;
-    layout.height = std::max(y - GAP + MARGIN, layout.legendy + layout.legendheight + MARGIN);
+    layout.height = std::max(bottom - GAP + MARGIN, layout.legendy + layout.legendheight + MARGIN);
     return layout;
 }
 
@@ -650,7 +689,10 @@ static bool isNear(const unsigned char *nearmask, int x, int y, int width)
     return nearmask[nearBitByte(uint64_t(x), uint64_t(y), uint64_t(width))] >> (x % 8) & 1;
 }
 
-static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int sheet, int x0, int y0)
+// The sheet's rows [rowStart, rowEnd), a column of it, whose first row is
+// drawn at (x0, y0); rowStart is a whole number of bands.
+static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int sheet, int x0, int y0, int rowStart,
+                      int rowEnd)
 {
     const int width = set.width[sheet], height = set.height[sheet], cell = SHEETS[sheet].cell;
     const int palette = SHEETS[sheet].palette;
@@ -659,15 +701,16 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
     const unsigned char *near = nearGreensClear(set, sheet) ? set.notes[sheet].nearmask : nullptr;
     const MARKINKS lostMark = markInks(inks, PREVIEW_LOST), softMark = markInks(inks, PREVIEW_SOFT),
                    nearMark = markInks(inks, PREVIEW_NEAR);
-    fill(canvas, x0, y0, drawnWidth(set, sheet), drawnHeight(set, sheet), inks.grid);
+    fill(canvas, x0, y0, drawnWidth(set, sheet), drawnLength(rowEnd - rowStart, cell), inks.grid);
     const int wholeRows = width / cell ? height / cell * cell : 0;
     int first, last;
-    rowsInBand(canvas, y0, height, cell, first, last);
-    for (int y = first; y < last; y++)
+    rowsInBand(canvas, y0, rowEnd - rowStart, cell, first, last);
+    for (int y = first + rowStart; y < last + rowStart; y++)
     {
         // A row outside the band is only read for its marks, for the frames
         // of cells that cross the band.
-        const int py = y0 + 1 + y * PREVIEW_SCALE + y / cell;
+        const int local = y - rowStart;
+        const int py = y0 + 1 + local * PREVIEW_SCALE + local / cell;
         const bool inBand = py < canvas.top + canvas.rows && py + PREVIEW_SCALE > canvas.top;
         for (int x = 0, px = x0 + 1; x < width; x++, px += PREVIEW_SCALE + ((x & (cell - 1)) == 0))
         {
@@ -699,14 +742,15 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
             for (int c = 0; c < width / cell; c++)
                 if (canvas.marked[size_t(c)])
                 {
-                    frameCell(canvas, inks, x0, y0, cell, c * cell, y, cell);
+                    frameCell(canvas, inks, x0, y0, cell, c * cell, local, cell);
                     canvas.marked[size_t(c)] = 0;
                 }
     }
-    // The rows that make no whole band, framed cell by cell.
-    for (int x = 0; wholeRows < height && x < width / cell * cell; x += cell)
-        frameCell(canvas, inks, x0, y0, cell, x, wholeRows, height - wholeRows);
-    drawText(canvas, inks, x0, y0 - LABEL, set.files[sheet]);
+    // The rows that make no whole band, framed cell by cell, in the last column.
+    for (int x = 0; wholeRows < height && rowEnd == height && x < width / cell * cell; x += cell)
+        frameCell(canvas, inks, x0, y0, cell, x, wholeRows - rowStart, height - wholeRows);
+    drawText(canvas, inks, x0, y0 - LABEL,
+             rowStart == 0 ? set.files[sheet] : set.files[sheet] + " from row " + std::to_string(rowStart));
 }
 
 static void drawPalette(CANVAS &canvas, const INKS &inks, const TILESET &set, int palette, int x0, int y0)
@@ -774,8 +818,13 @@ static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const
     fill(canvas, 0, canvas.top, canvas.width, canvas.rows, inks.background);
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
         if ((layout.only < 0 || layout.only == sheet) && layout.sheety[sheet] - LABEL < canvas.top + canvas.rows &&
-            layout.sheety[sheet] + drawnHeight(set, sheet) > canvas.top)
-            drawSheet(canvas, inks, set, sheet, layout.sheetx[sheet], layout.sheety[sheet]);
+            layout.sheety[sheet] + columnHeight(layout, set, sheet) > canvas.top)
+            for (int column = 0; column < columnsOf(layout, set, sheet); column++)
+            {
+                const int rowStart = column * layout.columnrows[sheet];
+                drawSheet(canvas, inks, set, sheet, layout.sheetx[sheet] + column * layout.columnstep[sheet],
+                          layout.sheety[sheet], rowStart, std::min(set.height[sheet], rowStart + layout.columnrows[sheet]));
+            }
     if (layout.only >= 0)
         return;   // the sheet alone
     for (int palette : {MASTER, SPRITE})

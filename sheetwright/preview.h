@@ -18,11 +18,20 @@ const int PREVIEW_SCALE = 3;
 // with a grid line between them, entry 0 at the top left; under them the
 // legend, each kind of mark drawn once beside its words.
 const int PREVIEW_SWATCH = 12;
+// No side of the picture is over PREVIEW_MOST_SIDE pixels: viewers refuse
+// a side over 16,384, and ImageMagick's default policy one over 16,000.
+// A sheet taller than that is drawn in columns of whole bands side
+// by side, each column `columnstep` pixels right of the one before and
+// labelled with its first row, and the sheets that follow begin a new
+// column of the picture where they would make it too tall.
+const int PREVIEW_MOST_SIDE = 16000;
 struct PREVIEWLAYOUT
 {
     int only;   // the sheet drawn alone, or -1 for the whole set with its palettes and legend
     int width, height;
-    int sheetx[SHEET_COUNT], sheety[SHEET_COUNT];
+    int sheetx[SHEET_COUNT], sheety[SHEET_COUNT];   // the first column's
+    int columnrows[SHEET_COUNT];                    // a column's sheet rows: all of them where it is one
+    int columnstep[SHEET_COUNT];
     int palettex[2], palettey[2];
     int legendx, legendy, legendheight;
 };

@@ -613,6 +613,59 @@ TEST_F(Sheetview, DrawsOneSheetAloneAtAnyZoom)
     }
 }
 
+// Where the sheet pixel (x, y) of a sheet drawn in columns stands.
+std::pair<int, int> drawnInColumns(const PREVIEWLAYOUT &layout, int sheet, int x, int y)
+{
+    const int column = y / layout.columnrows[sheet], cell = SHEETS[sheet].cell;
+    const int local = y - column * layout.columnrows[sheet];
+    return {layout.sheetx[sheet] + column * layout.columnstep[sheet] + 1 + x * PREVIEW_SCALE + x / cell + 1,
+            layout.sheety[sheet] + 1 + local * PREVIEW_SCALE + local / cell + 1};
+}
+
+// A dungeon taller than a picture can be (the benchmark's large set has
+// 12,288 rows) is drawn in columns of whole bands side by side, each
+// labelled with its first row: no side of the picture is over 16,384
+// pixels, and every column shows its own rows.
+TEST_F(Sheetview, DrawsATallSheetInColumnsOfWholeBands)
+{
+    const int tall = 12288;
+    for (int s = 0; s < SHEET_COUNT; s++)
+        put(std::string(SHEETS[s].name) + ".bmp",
+            picture24(WIDTHS[s], s == DUNGEON16 ? tall : HEIGHTS[s],
+                      [&](int x, int y) { return fitting(s, x, y % HEIGHTS[s]); })
+                .bytes());
+    ASSERT_EQ(run(SHEETVIEW).status, 0);
+    const PICTURE picture = decode(dir / "tileset.png");
+    const PREVIEWLAYOUT layout = layoutOf(tall);
+    ASSERT_EQ(picture.width, layout.width);
+    ASSERT_EQ(picture.height, layout.height);
+    EXPECT_LE(picture.width, PREVIEW_MOST_SIDE);
+    EXPECT_LE(picture.height, PREVIEW_MOST_SIDE);
+    const int rows = layout.columnrows[DUNGEON16];
+    EXPECT_EQ(rows % 16, 0);   // whole bands
+    ASSERT_GE((tall + rows - 1) / rows, 3);
+    // The art repeats every 192 rows, and so does every column's picture.
+    for (int y = 0; y < tall; y += 97)
+        for (int x = 0; x < 384; x += 13)
+        {
+            const auto [px, py] = drawnInColumns(layout, DUNGEON16, x, y);
+            const auto [ox, oy] = drawnInColumns(layout, DUNGEON16, x, y % 192);
+            ASSERT_EQ(picture.at(px, py), picture.at(ox, oy)) << x << "," << y;
+        }
+    // Each column's label: text above the column, in the text's colour.
+    for (int column = 0; column * rows < tall; column++)
+    {
+        bool text = false;
+        for (int x = 0; x < 120; x++)
+            for (int y = 0; y < 10; y++)
+                text = text || picture.at(layout.sheetx[DUNGEON16] + column * layout.columnstep[DUNGEON16] + x,
+                                          layout.sheety[DUNGEON16] - 14 + y) == 0xE0E0E0u;
+        EXPECT_TRUE(text) << "column " << column;
+    }
+    // The sheets after it are drawn beside it, not under it.
+    EXPECT_GT(layout.sheetx[MINI16], layout.sheetx[DUNGEON16]);
+}
+
 // The bytes of a PNG's IDAT chunks inflated as one zlib stream, checked
 // to its end and its Adler-32 sum: empty when they are not one.
 std::string inflatedRows(const std::string &png)
