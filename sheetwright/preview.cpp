@@ -876,7 +876,14 @@ static void release(png_structp, png_voidp memory)
 // on the large set (1.08 of level 3's).  Row filters, tried alone and
 // together, with zlib's RLE and filtered strategies too, all take longer.
 static const int PICTURE_COMPRESSION = 2;
-static const int BAND_ROWS = 128;
+// A band is drawn at once: 128 rows, or fewer where rows are wide (a set
+// drawn in many columns), so that a band of each thread stays near a
+// megabyte.
+static int bandRows(const CANVAS &canvas)
+{
+    const size_t rowBytes = size_t(canvas.width) * size_t(canvas.depth);
+    return int(std::max<size_t>(16, std::min<size_t>(128, (size_t(1) << 20) / rowBytes)));
+}
 
 // The rows go out as one zlib stream made of pieces of PIECE_ROWS rows,
 // each drawn and deflated on its own, side by side: a piece but the last
@@ -934,33 +941,28 @@ static void deflatePiece(PIECE &piece, const CANVAS &shape, const INKS &inks, co
 {
     CANVAS canvas = shape;
     const size_t rowBytes = size_t(canvas.width) * size_t(canvas.depth) * size_t(zoom);
-    std::vector<unsigned char> scanlines(size_t(BAND_ROWS) * (1 + rowBytes));
+    const int band = bandRows(shape);
+    std::vector<unsigned char> scanline(1 + rowBytes);   // a row at a time: rows may be wide
+    scanline[0] = PNG_FILTER_VALUE_NONE;
     z_stream stream = {};
     if (deflateInit2(&stream, PICTURE_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     try
     {
-        for (canvas.top = top; canvas.top < top + rows; canvas.top += BAND_ROWS)
+        for (canvas.top = top; canvas.top < top + rows; canvas.top += band)
         {
-            canvas.rows = std::min(BAND_ROWS, top + rows - canvas.top);
+            canvas.rows = std::min(band, top + rows - canvas.top);
             drawBand(canvas, inks, set, layout);
-            unsigned char *line = scanlines.data();
-            for (int row = 0; row < canvas.rows; row++, line += 1 + rowBytes)
+            for (int row = canvas.top; row < canvas.top + canvas.rows; row++)
             {
-                line[0] = PNG_FILTER_VALUE_NONE;
-                widen(line + 1, pixelAt(canvas, 0, canvas.top + row), canvas.width, canvas.depth, zoom);
+                widen(&scanline[1], pixelAt(canvas, 0, row), canvas.width, canvas.depth, zoom);
+                for (int again = 0; again < zoom; again++)   // each row `zoom` times over
+                {
+                    const bool end = row == top + rows - 1 && again == zoom - 1;
+                    deflateInto(piece, stream, scanline.data(), scanline.size(),
+                                !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH);
+                }
             }
-            const bool end = canvas.top + canvas.rows == top + rows;
-            if (zoom == 1)
-                deflateInto(piece, stream, scanlines.data(), size_t(line - scanlines.data()),
-                            !end ? Z_NO_FLUSH : last ? Z_FINISH : Z_FULL_FLUSH);
-            else   // each row `zoom` times over
-                for (int row = 0; row < canvas.rows; row++)
-                    for (int again = 0; again < zoom; again++)
-                        deflateInto(piece, stream, &scanlines[size_t(row) * (1 + rowBytes)], 1 + rowBytes,
-                                    !end || row < canvas.rows - 1 || again < zoom - 1 ? Z_NO_FLUSH
-                                    : last                                           ? Z_FINISH
-                                                                                     : Z_FULL_FLUSH);
         }
     }
     catch (...)
@@ -1057,7 +1059,7 @@ const char *preview_write(const TILESET &set, const char *filename, int only, in
     const PREVIEWLAYOUT layout = preview_layout(set, only);
     const INKS inks = makeInks(set);
     CANVAS canvas = {layout.width, 0, 0, inks.count <= 256 ? 1 : 3, {}, {}};
-    const size_t bandBytes = size_t(canvas.width) * size_t(std::min(BAND_ROWS, layout.height)) * size_t(canvas.depth);
+    const size_t bandBytes = size_t(canvas.width) * size_t(std::min(bandRows(canvas), layout.height)) * size_t(canvas.depth);
     int widest = 0;
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
         widest = std::max(widest, set.width[sheet]);
