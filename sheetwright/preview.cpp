@@ -361,12 +361,9 @@ PREVIEWLAYOUT preview_layout(const TILESET &set, int only)
     int left = MARGIN, y = MARGIN, right = 0, bottom = 0;
     for (const auto &row : rows)
     {
-        int width = 0, height = 0;
+        int height = 0;
         for (int sheet = row[0]; sheet <= row[1]; sheet++)
-        {
-            width += columnsOf(layout, set, sheet) * layout.columnstep[sheet];
             height = std::max(height, columnHeight(layout, set, sheet));
-        }
         if (y > MARGIN && y + LABEL + height + MARGIN > PREVIEW_MOST_SIDE)
         {
             left = right;
