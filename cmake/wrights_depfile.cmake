@@ -3,8 +3,10 @@ include_guard(GLOBAL)
 # Writes the texts after `path` to it, one after another as file(WRITE)
 # does, whole or not at all: under a temporary name beside it, read back
 # (file(WRITE) does not tell a full disk: it leaves a short file and
-# succeeds), then renamed over it; otherwise the run stops.  Each text is
-# taken from its own argument, so a ";" in it stays.
+# succeeds), then renamed over it; otherwise the run stops.  A file that
+# holds those bytes already is left as it was, with its time (an output
+# linked into a run's directory that would not change stays the very
+# file).  Each text is taken from its own argument, so a ";" in it stays.
 function(wrights_write_whole path)
   set(content "")
   if(ARGC GREATER 1)
@@ -12,6 +14,12 @@ function(wrights_write_whole path)
     foreach(i RANGE 1 ${last})
       string(APPEND content "${ARGV${i}}")
     endforeach()
+  endif()
+  if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+    file(READ "${path}" old)
+    if(old STREQUAL content)
+      return()
+    endif()
   endif()
   string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
   get_filename_component(directory "${path}" DIRECTORY)

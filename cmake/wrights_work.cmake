@@ -270,26 +270,6 @@ function(wrights_take_input path destination)
   file(CREATE_LINK "${real}" "${destination}" COPY_ON_ERROR)
 endfunction()
 
-# Writes `path`, in a run's own directory, as wrights_write_whole does,
-# unless it holds those bytes already: an output linked there
-# (wrights_link_outputs) that would not change stays as it was.
-function(wrights_write_changed path)
-  set(content "")
-  if(ARGC GREATER 1)
-    math(EXPR last "${ARGC} - 1")
-    foreach(i RANGE 1 ${last})
-      string(APPEND content "${ARGV${i}}")
-    endforeach()
-  endif()
-  if(EXISTS "${path}")
-    file(READ "${path}" old)
-    if(old STREQUAL content)
-      return()
-    endif()
-  endif()
-  wrights_write_whole("${path}" "${content}")
-endfunction()
-
 # The names of the list `list`, in `variable`, once it is known to be the
 # step's own: a regular file of this user's (not a link), holding only
 # names of files inside its directory (a name with "\\", a "." or ".."
