@@ -148,8 +148,8 @@ endif()
 wrights_check_written(sheetwright_add_tileset "${DIRECTORY}" tileset.d tileset.d ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # Each sheet in the one form sheetwright will take, NAME.bmp or else
-# NAME.png; one of neither form sheetwright reports missing.  Only that
-# form is copied, so both forms are told here, in sheetwright's words.
+# NAME.png; one of neither form is told missing below.  Only that form is
+# linked for sheetwright, so both forms are told here, in its words.
 set(read "")
 set(last_read "")   # the last run's depfile (checked this step's own above): the sheets it read
 if(EXISTS "${DIRECTORY}/tileset.d")

@@ -566,7 +566,7 @@ function(lorewright_add_encyclopedia target source)
     _wrights_shown("${source}" shown_source)
     _wrights_shown("${dir}" shown_dir)
     # lorewright writes beside its input and its source always includes
-    # "encyclopedia.h", so it runs on a copy named encyclopedia.txt.
+    # "encyclopedia.h", so it runs on a link to it named encyclopedia.txt.
     _wrights_mark("${files}" mark)
     _wrights_watch_outputs(watch)
     # The step writes its depfile itself, before it makes its last check of

@@ -75,9 +75,9 @@ function(wrights_check_inputs function)
 endfunction()
 
 # A new directory inside `directory` for one run, in `variable`: the
-# copies of the inputs go there, the program runs there, so that two
+# inputs are linked (or copied) there, the program runs there, so that two
 # trees, runs or targets that share an output directory never see each
-# other's copies.  The run holds a lock in it until it ends, however it
+# other's work.  The run holds a lock in it until it ends, however it
 # ends; one that was killed left its directory unlocked, and the next run
 # removes it.  The directory is locked before it takes the name that runs
 # look for.
@@ -403,9 +403,10 @@ function(_wrights_write_list directory)
 endfunction()
 
 # What a run that was killed, or met a full disk, left of its own small
-# files: the mark's copies (.wrights-stamp-*) and lists and files written
-# under a temporary name.  Only this user's, and only those a minute old,
-# so that a run of another tree that shares the directory keeps its own.
+# files: a mark not yet put in place (.wrights-stamp-*), and lists and
+# files written under a temporary name.  Only this user's, and only those
+# a minute old, so that a run of another tree that shares the directory
+# keeps its own.
 function(_wrights_collect_stale directory)
   file(GLOB left LIST_DIRECTORIES true "${directory}/.wrights-stamp-*" "${directory}/.wrights-write-*"
        "${directory}/.wrights-outputs-*")
