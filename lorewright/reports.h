@@ -1,0 +1,62 @@
+// The reports: problems told by line, as NAME:LINE: lines that an editor
+// or CI jumps to, when the run is asked for them (--source, --report).
+// They are gathered and told in input order, a line's own in the order
+// made.  Each has a kind, a fixed word that a build step counts, and a
+// message for a person.
+#pragma once
+
+#include "output.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct REPORTKIND
+{
+    const char *kind;
+    const char *format;   // printf's, of the message
+};
+
+extern const REPORTKIND MALFORMED, BOOK_NOT_IDENTIFIER, KEY_NOT_IDENTIFIER, DUPLICATE_KEY, NAME_TAKEN, KEY_CUT,
+    NAME_AFTER_DASH, NAME_UNSEPARATED, FEW_SPACES, OTHER_SPACE, HAS_NUL, HAS_CR, NOT_UTF8, HAS_BOM, KEY_CONTROL, HAS_BIDI,
+    LONG_PARAGRAPH;
+
+struct REPORT
+{
+    size_t line;
+    const char *kind;
+    std::string text;
+};
+
+struct REPORTS
+{
+    const char *sourcename = nullptr;   // the input as the reports name it; null: none is gathered
+    std::vector<REPORT> told;
+};
+
+void report(REPORTS &reports, const REPORTKIND &kind, size_t line, ...);
+// Sorted by line, each told on standard error.
+void reports_tell(REPORTS &reports);
+// One line of each, as "KIND LINE MESSAGE", for a build step to read
+// (--report).
+void reports_write(REPORTS &reports, OUTPUT &out);
+
+// Every line but the comments, as it stands in the input from `next` on:
+// the first byte of each that is not text as it will be compiled.
+void reports_checkBytes(REPORTS &reports, const char *input, size_t size, size_t next);
+
+// A name as a report shows it: each control byte as "?", so that the
+// report is one line of text.
+std::string printable(std::string name);
+// A control byte (0x00-0x1F, 0x7F; tabs are spaces by now) ends no line
+// for the reader, but a compiler may take a CR as a line end: in a name
+// written as code it would start a line of the attacker's choosing.
+static inline bool isControl(char byte)
+{
+    const unsigned char c = static_cast<unsigned char>(byte);
+    return c < 0x20 || c == 0x7F;
+}
+// What every compiler takes as an identifier: ASCII letters, digits and
+// "_", not a digit first.
+bool isIdentifier(const std::string &name);

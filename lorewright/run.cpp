@@ -1,0 +1,264 @@
+#include "run.h"
+
+#include "banner.h"
+#include "index.h"
+#include "input.h"
+#include "model.h"
+#include "output.h"
+#include "parser.h"
+#include "reports.h"
+#include "tables.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+static const char CANNOT_READ[] = "Unable to open %s for reading.\n";
+static const char IS_UTF16[] = "Unable to read %s: it is UTF-16 text; save it as UTF-8.\n";
+static const char IS_CR_ALONE[] = "Unable to read %s: its lines end in CR alone; save it with LF or CR LF line ends.\n";
+static const char CANNOT_OPEN[] = "Unable to open %s for writing.\n";
+static const char IS_THE_INPUT[] = "Unable to open %s for writing: it is the input.\n";
+static const char CANNOT_WRITE[] = "Unable to write %s.\n";
+static const char NO_MEMORY[] = "Not enough memory to compile %s.\n";
+
+// The files a run writes, in the order they are told and put in place:
+// the source, the header, with --index the index's source and header,
+// and with --report the report.  Each has the status of its kind.
+enum
+{
+    SOURCE,
+    HEADER,
+    INDEX_SOURCE,
+    INDEX_HEADER,
+    REPORT_FILE,
+    OUTFILES
+};
+
+struct OUTFILE
+{
+    OUTPUT out;
+    std::string name;
+    int status;
+    bool wanted;
+};
+
+// Everything one run holds, given back at its end.
+struct RUN
+{
+    const OPTIONS &options;
+    INPUTFILE file;
+    ENCYCLOPEDIA lore;
+    REPORTS reports;
+    OUTFILE files[OUTFILES];
+};
+
+// The argument with the suffix in place of its extension.  Only a "." in
+// the last path component starts an extension; on Windows a backslash
+// separates components too.
+static std::string derivedName(const char *path, const char *suffix)
+{
+#ifdef _WIN32
+    const char *separators = "/\\";
+#else
+    const char *separators = "/";
+#endif
+    std::string name = path;
+    size_t separator = name.find_last_of(separators);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+        name.erase(dot);
+    return name + suffix;
+}
+
+// True when `output` names the input file itself, through any spelling of
+// its path or a link: opening it for writing would empty the input.
+static bool isTheInput(const char *inputname, const std::string &output)
+{
+    std::error_code ignored;
+    return std::filesystem::equivalent(replace_path(inputname), replace_path(output.c_str()), ignored);
+}
+
+static void discardAll(RUN &run)
+{
+    for (OUTFILE &file : run.files)
+        output_discard(file.out);
+}
+
+// The names the arguments give, each checked to be a place for an output
+// and not the input itself; 0, or the status of the first that is not.
+static int nameOutputs(RUN &run)
+{
+    static const char *const SUFFIXES[OUTFILES] = {".cpp", ".h", "_index.cpp", "_index.h", ""};
+    const OPTIONS &options = run.options;
+    for (int i = 0; i < OUTFILES; i++)
+    {
+        OUTFILE &file = run.files[i];
+        file.wanted = i <= HEADER || (i == REPORT_FILE ? options.report != nullptr : options.indexed);
+        file.name = i == REPORT_FILE ? options.report ? options.report : "" : derivedName(options.input, SUFFIXES[i]);
+        file.status = i == HEADER || i == INDEX_HEADER ? STATUS_HEADER : STATUS_SOURCE;
+    }
+    for (const OUTFILE &file : run.files)
+        if (file.wanted && !replace_canTake(file.name.c_str()))
+        {
+            fprintf(stderr, REPLACE_NOT_A_FILE, file.name.c_str());
+            return file.status;
+        }
+    return 0;
+}
+
+// The whole input read, before any output is touched; 0, or the status
+// of a refusal.
+static int readInput(RUN &run)
+{
+    const char *const name = run.options.input;
+    // A device or a FIFO could be read for ever, or wait for a writer.
+    if (!replace_isReadableFile(name))
+    {
+        fprintf(stderr, REPLACE_NOT_A_FILE_TO_READ, name);
+        return STATUS_REFUSED;
+    }
+    if (!input_open(run.file, name))
+    {
+        fprintf(stderr, CANNOT_READ, name);
+        return STATUS_REFUSED;
+    }
+    if (input_isUtf16(run.file) || input_endsLinesInCrAlone(run.file, input_begin(run.file).next))
+    {
+        fprintf(stderr, input_isUtf16(run.file) ? IS_UTF16 : IS_CR_ALONE, name);
+        return STATUS_REFUSED;
+    }
+    return 0;
+}
+
+// Every output opened before any is written; 0, or the status of the
+// first that could not be, all given up.
+static int openOutputs(RUN &run)
+{
+    for (const OUTFILE &file : run.files)
+        if (file.wanted && isTheInput(run.options.input, file.name))
+        {
+            fprintf(stderr, IS_THE_INPUT, file.name.c_str());
+            return file.status;
+        }
+    REPLACE_OPENED opened[OUTFILES];
+    for (int i = 0; i < OUTFILES; i++)
+        opened[i] = run.files[i].wanted ? output_open(run.files[i].out, run.files[i].name.c_str()) : REPLACE_OPEN;
+    for (int i = 0; i < OUTFILES; i++)
+        if (opened[i] != REPLACE_OPEN)
+        {
+            fprintf(stderr, opened[i] == REPLACE_NOT_REGULAR ? REPLACE_NOT_A_FILE : replace_refusal(opened[i], CANNOT_OPEN),
+                    run.files[i].name.c_str());
+            discardAll(run);
+            return run.files[i].status;
+        }
+    return 0;
+}
+
+// The fixed openings, the tables of every book and the closings; then
+// the reports, the index and the report file.
+static void writeOutputs(RUN &run, const char *invocation)
+{
+    const OPTIONS &options = run.options;
+    OUTPUT &source = run.files[SOURCE].out, &header = run.files[HEADER].out;
+    const std::string guard = guardName(options, run.files[HEADER].name);
+    writeBanner(header, run.files[HEADER].name.c_str(), invocation);
+    writeBanner(source, run.files[SOURCE].name.c_str(), invocation);
+    openGuard(header, guard);
+    writeTablesOpening(source, header, options);
+
+    INPUT in = input_begin(run.file);
+    if (run.reports.sourcename)
+        reports_checkBytes(run.reports, in.text, in.size, in.next);
+    const INPUT body = in;
+    parseEncyclopedia(in, run.lore, run.reports);
+    writeTables(source, header, run.lore, body, options, run.reports);
+    if (run.reports.sourcename)
+        reports_tell(run.reports);
+    closeNamespace(header, options);
+    closeNamespace(source, options);
+    closeGuard(header, guard);
+    if (options.indexed)
+    {
+        writeIndexSource(run.files[INDEX_SOURCE].out, run.files[INDEX_SOURCE].name, invocation, run.files[INDEX_HEADER].name,
+                         run.lore, options);
+        writeIndexHeader(run.files[INDEX_HEADER].out, run.files[INDEX_HEADER].name, invocation, options);
+    }
+    if (options.report)
+        reports_write(run.reports, run.files[REPORT_FILE].out);
+}
+
+static int giveUp(RUN &run, const OUTFILE &failed)
+{
+    discardAll(run);
+    fprintf(stderr, CANNOT_WRITE, failed.name.c_str());
+    return failed.status;
+}
+
+// The outputs whole, or none of them: all are put in place, the source
+// first, only when all were written whole, in one phase that the signals
+// which end a run wait for (a new source never stands beside an old
+// header).  The first that failed is told.  New bytes the same as a
+// target's leave it as it was, its time too, so that nothing that
+// includes it is built again.
+static int finish(RUN &run)
+{
+    bool written[OUTFILES] = {};
+    for (int i = OUTFILES - 1; i >= 0; i--)
+        written[i] = !run.files[i].wanted || output_close(run.files[i].out);
+    OUTFILE *wanted[OUTFILES];
+    REPLACEMENT *replacements[OUTFILES];
+    size_t count = 0;
+    for (int i = 0; i < OUTFILES; i++)
+    {
+        if (!written[i])
+            return giveUp(run, run.files[i]);
+        if (run.files[i].wanted)
+        {
+            wanted[count] = &run.files[i];
+            replacements[count++] = &run.files[i].out.file;
+        }
+    }
+    const size_t placed = replace_commitAll(replacements, count);
+    return placed == count ? 0 : giveUp(run, *wanted[placed]);
+}
+
+// Each step, each a refusal that ends the run; memory refused anywhere
+// ends it here.
+static int runSteps(RUN &run, const char *invocation)
+{
+    const char *const inputname = run.options.input;
+    int status = 0;
+    try
+    {
+        // A name that no output can take is refused before anything is read.
+        if ((status = nameOutputs(run)) != 0 || (status = readInput(run)) != 0 || (status = openOutputs(run)) != 0)
+            return status;
+        writeOutputs(run, invocation);
+        if (!input_unchanged(run.file, inputname))
+        {
+            discardAll(run);
+            fprintf(stderr, INPUT_CHANGED, inputname);
+            return STATUS_REFUSED;
+        }
+        return finish(run);
+    }
+    catch (const std::bad_alloc &)
+    {
+        discardAll(run);
+        fprintf(stderr, NO_MEMORY, inputname);
+        return STATUS_NO_MEMORY;
+    }
+}
+
+int lorewright_run(const OPTIONS &options, const char *invocation)
+{
+    RUN run{options, {}, {}, {}, {}};
+    // Problems are gathered by line where they are asked for: told on
+    // standard error with --source, written as data with --report.
+    run.reports.sourcename = options.source ? options.source : options.report ? options.input : nullptr;
+    const int status = runSteps(run, invocation);
+    discardAll(run);
+    model_release(run.lore);
+    input_release(run.file);
+    return status;
+}
