@@ -15,23 +15,11 @@ struct TITLE
     size_t control;      // the column of the first control byte in the book name or key, or 0
 };
 
-// Who first made a generated name, to tell another title line that makes
-// it again.
-struct MAKER
-{
-    bool isBook;
-    std::string name;
-    size_t line;
-};
-
-// What a parse works on, and what its checks remember: each key's line,
-// to tell a key given twice, and each generated name's maker.
+// What a parse works on.
 struct PARSE
 {
     ENCYCLOPEDIA &lore;
     REPORTS &reports;
-    std::unordered_map<std::string, size_t> keylines;
-    std::unordered_map<std::string, MAKER> generatednames;
 };
 
 // Nothing but spaces.  Most lines end in something else, which tells at
@@ -221,7 +209,7 @@ static void reportIndent(PARSE &parse, const INPUT &in, const TEXT &line)
 // or book: the compiler would refuse the second definition.
 static void checkGeneratedName(PARSE &parse, const INPUT &in, std::string generated, bool isBook, const std::string &name)
 {
-    const auto made = parse.generatednames.emplace(std::move(generated), MAKER{isBook, name, in.number});
+    const auto made = parse.reports.generatednames.emplace(std::move(generated), MAKER{isBook, name, in.number});
     const MAKER &first = made.first->second;
     if (!made.second && (first.isBook != isBook || first.name != name))
         report(parse.reports, NAME_TAKEN, in.number, isBook ? "book" : "key", name.c_str(), made.first->first.c_str(),
@@ -239,7 +227,7 @@ static void checkTitle(PARSE &parse, const INPUT &in, const BOOK &book, const TI
         report(reports, BOOK_NOT_IDENTIFIER, in.number, title.book.c_str());
     if (!isIdentifier(title.key))
         report(reports, KEY_NOT_IDENTIFIER, in.number, title.key.c_str());
-    const auto first = parse.keylines.emplace(title.key, in.number);
+    const auto first = parse.reports.keylines.emplace(title.key, in.number);
     if (!first.second)
         report(reports, DUPLICATE_KEY, in.number, title.key.c_str(), first.first->second);
     else
@@ -293,7 +281,7 @@ static ENTRY *makeEntry(PARSE &parse, const INPUT &in, const TITLE &title)
 
 void parseEncyclopedia(INPUT &in, ENCYCLOPEDIA &lore, REPORTS &reports)
 {
-    PARSE parse{lore, reports, {}, {}};
+    PARSE parse{lore, reports};
     TITLE title;
     while (input_waiting(in))
     {

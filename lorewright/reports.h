@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct REPORTKIND
@@ -29,10 +30,25 @@ struct REPORT
     std::string text;
 };
 
+// Who first made a generated name, to tell another title line that makes
+// it again.
+struct MAKER
+{
+    bool isBook;
+    std::string name;
+    size_t line;
+};
+
+// The reports, and what the checks remember: each key's line, to tell a
+// key given twice, and each generated name's maker.  They are many small
+// blocks, best given back last: freed before the run's large ones, they
+// would cost the run a consolidation of the whole heap.
 struct REPORTS
 {
     const char *sourcename = nullptr;   // the input as the reports name it; null: none is gathered
     std::vector<REPORT> told;
+    std::unordered_map<std::string, size_t> keylines;
+    std::unordered_map<std::string, MAKER> generatednames;
 };
 
 void report(REPORTS &reports, const REPORTKIND &kind, size_t line, ...);

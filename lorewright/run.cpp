@@ -42,7 +42,8 @@ struct OUTFILE
     bool wanted;
 };
 
-// Everything one run holds, given back at its end.
+// Everything one run holds, given back at its end: the reports last (see
+// REPORTS).
 struct RUN
 {
     const OPTIONS &options;
