@@ -62,13 +62,15 @@ if(NAMESPACE)
   set(namespace --namespace "${NAMESPACE}")
 endif()
 
+set(report_file lorewright-reports.txt)   # in the work directory, which no output names
 foreach(attempt 1 2 3)
   wrights_inputs_state(before "${SOURCE}")
   wrights_work_directory("${DIRECTORY}" work)
   wrights_take_input("${SOURCE}" "${work}/encyclopedia.txt")
   wrights_link_outputs("${DIRECTORY}" "${work}" linked ${outputs})
   execute_process(
-    COMMAND "${program_name}" encyclopedia.txt --source "${SHOWN_SOURCE}" --include-guard ${index} ${namespace}
+    COMMAND "${program_name}" encyclopedia.txt --source "${SHOWN_SOURCE}" --report "${report_file}" --include-guard ${index}
+            ${namespace}
     WORKING_DIRECTORY "${work}"
     RESULT_VARIABLE status
     ERROR_VARIABLE report)
@@ -83,44 +85,42 @@ foreach(attempt 1 2 3)
   file(REMOVE_RECURSE "${work}")
 endforeach()
 wrights_stop_if_changed(lorewright "${before}" "${after}")
-# The reported lines stand at the start of their lines in the log; then
-# one line counts them by kind.  Those the compiler would refuse in the
-# generated code fail the step, STRICT or not; the others fail it only
-# when STRICT.  Each kind is "one|many|pattern|fatal", the patterns with
-# "." for a ";" of the text, which would split the list.
+# The reports stand in the log as lorewright told them, every byte
+# unchanged; then one line counts them by kind, as its report file
+# (--report) gives each kind, a fixed word at the start of a line.  Those
+# the compiler would refuse in the generated code fail the step, STRICT or
+# not; the others fail it only when STRICT.  Each kind is
+# "word|one|many|fatal".
 set(kinds
-    "malformed title line|malformed title lines|: malformed title line: |"
-    "name that is not a C identifier|names that are not C identifiers| is not a C identifier$|fatal"
-    "duplicate key|duplicate keys|: duplicate key |fatal"
-    "generated name made twice|generated names made twice| makes the name .*, as .* at line [0-9]+ does$|fatal"
-    "line with a NUL byte|lines with a NUL byte|: a NUL byte at column |"
-    "line with a CR that ends no line|lines with a CR that ends no line|: a CR at column [0-9]+ that ends no line|"
-    "line not UTF-8|lines not UTF-8|: not UTF-8 at column |"
-    "line with a byte-order mark inside|lines with a byte-order mark inside|: a byte-order mark at column |"
-    "key with a control character|keys with a control character| holds a control character .0x[0-9A-F][0-9A-F]. at column [0-9]+$|"
-    "line with a bidirectional control|lines with a bidirectional control|: a bidirectional control character .U.[0-9A-F]+. at column |"
-    "key cut at a hyphen|keys cut at a hyphen| stops at a '-' of its own. a key ends|"
-    "display name left empty|display names left empty| before a display name. the name |"
-    "body line indented wrong|body lines indented wrong|. a body line begins with four spaces or a tab$|")
+    "malformed|malformed title line|malformed title lines|"
+    "not-identifier|name that is not a C identifier|names that are not C identifiers|fatal"
+    "duplicate-key|duplicate key|duplicate keys|fatal"
+    "name-taken|generated name made twice|generated names made twice|fatal"
+    "nul|line with a NUL byte|lines with a NUL byte|"
+    "cr|line with a CR that ends no line|lines with a CR that ends no line|"
+    "not-utf8|line not UTF-8|lines not UTF-8|"
+    "bom|line with a byte-order mark inside|lines with a byte-order mark inside|"
+    "key-control|key with a control character|keys with a control character|"
+    "bidi|line with a bidirectional control|lines with a bidirectional control|"
+    "key-cut|key cut at a hyphen|keys cut at a hyphen|"
+    "name-empty|display name left empty|display names left empty|"
+    "indent|body line indented wrong|body lines indented wrong|"
+    "long-paragraph|paragraph too long for some compilers|paragraphs too long for some compilers|")
 set(found "")
 set(refused OFF)
-if(report)
+file(READ "${work}/${report_file}" reported)
+if(NOT reported STREQUAL "")
   string(REGEX REPLACE "\n$" "" report "${report}")
   message(NOTICE "${report}")
-  string(REPLACE ";" "," lines "${report}")
-  string(REPLACE "\n" ";" lines "${lines}")
   foreach(kind IN LISTS kinds)
     string(REPLACE "|" ";" kind "${kind}")
-    list(GET kind 0 one)
-    list(GET kind 1 many)
-    list(GET kind 2 pattern)
+    list(GET kind 0 word)
+    list(GET kind 1 one)
+    list(GET kind 2 many)
     list(GET kind 3 fatal)
-    set(count 0)
-    foreach(line IN LISTS lines)
-      if(line MATCHES "${pattern}")
-        math(EXPR count "${count} + 1")
-      endif()
-    endforeach()
+    # Each match is the word alone (and a line feed), whatever the lines hold.
+    string(REGEX MATCHALL "(^|\n)${word} " hits "${reported}")
+    list(LENGTH hits count)
     if(count EQUAL 1)
       list(APPEND found "1 ${one}")
     elseif(count GREATER 1)
@@ -147,7 +147,7 @@ wrights_list_written("${DIRECTORY}" encyclopedia.d ${outputs})
 wrights_put_in_place("${work}" "${DIRECTORY}" "${linked}" ${outputs})
 wrights_settle_written("${DIRECTORY}" encyclopedia.d ${outputs})
 file(REMOVE_RECURSE "${work}")
-if(report)
+if(NOT reported STREQUAL "")
   message(WARNING "${summary}")
 endif()
 wrights_mark_done("${DIRECTORY}" lorewright "${before}" "${SOURCE}")

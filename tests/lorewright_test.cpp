@@ -244,6 +244,56 @@ TEST_F(Lorewright, ParsesTheWorkedSourceAndReportsMalformedLines)
     EXPECT_NE(file("notes.h").find("#define NUM_ENCYCLOPEDIA_BOOKS 3\n"), std::string::npos);
 }
 
+// The lines of a report file (KIND LINE MESSAGE) as --source lore.txt
+// tells them.
+std::string toldFromData(const std::string &data)
+{
+    std::string told;
+    for (size_t at = 0, end; at < data.size(); at = end + 1)
+    {
+        end = data.find('\n', at);
+        const size_t kindEnd = data.find(' ', at), lineEnd = data.find(' ', kindEnd + 1);
+        told += "lore.txt:" + data.substr(kindEnd + 1, lineEnd - kindEnd - 1) + ": " +
+                data.substr(lineEnd + 1, end - lineEnd - 1) + "\n";
+    }
+    return told;
+}
+
+// With --report FILE, each problem is also a line of FILE, its kind a fixed
+// word first, for a build step to count; the lines on standard error then
+// name the input as given.  FILE is an output like the others.
+TEST_F(Lorewright, WritesEachReportAsDataWithItsKind)
+{
+    put("lore.txt", "bad line\n3B::K - k\n    x\nB::K - k\nB::K - again\nB::K_lines - made\nB::CUT-OFF\n"
+                    "B::EMPTY \xE2\x80\x93 dash\n  two spaces\nB::NUL - n\n    a\0b\nB::CR - c\n    a\rb\n"
+                    "B::LATIN - l\n    caf\xe9\nB::BOM - b\n    x\xef\xbb\xbfy\nB\x01::Q - q\nB::BIDI - \xe2\x80\xae\n"s);
+    RUN run = this->run("./lorewright", "lore.txt --report reports.txt");
+    EXPECT_EQ(run.status, 0);
+    const std::string data = file("reports.txt");
+    EXPECT_EQ(toldFromData(data), run.err);
+    std::string kinds;
+    for (size_t at = 0; at < data.size(); at = data.find('\n', at) + 1)
+        kinds += data.substr(at, data.find(' ', data.find(' ', at) + 1) - at) + ",";
+    EXPECT_EQ(kinds, "malformed 1,not-identifier 2,not-identifier 2,duplicate-key 5,name-taken 6,key-cut 7,name-empty 7,"
+                     "not-identifier 8,name-empty 8,malformed 9,indent 9,nul 11,cr 13,not-utf8 15,bom 17,key-control 18,"
+                     "bidi 19,");
+
+    put("lore.txt", "HERB::MINT - Mint\n    Cools.\n");
+    run = this->run("./lorewright", "lore.txt --report reports.txt");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(file("reports.txt"), "") << "nothing to report is an empty file, not an old one";
+
+    fs::remove(dir / "lore.cpp");
+    fs::create_directory(dir / "reports");
+    run = this->run("./lorewright", "lore.txt --report reports");
+    EXPECT_EQ(run.status, 254);
+    EXPECT_EQ(messages(run.err), "Unable to open reports for writing: it is not a regular file.\n");
+    EXPECT_FALSE(fs::exists(dir / "lore.cpp")) << "nothing is written when the report cannot be";
+    EXPECT_EQ(this->run("./lorewright", "lore.txt --report lore.txt").status, 254) << "the input is no report";
+    EXPECT_EQ(file("lore.txt"), "HERB::MINT - Mint\n    Cools.\n");
+}
+
 // With --source NAME, each problem is one line that names the source and
 // the line's own number; without it, the reports are as they always were.
 TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
@@ -312,7 +362,11 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
     {
         SCOPED_TRACE(c.what);
         put("lore.txt", c.text);
-        RUN run = this->run("./lorewright", "lore.txt --source lore.txt");
+        RUN run = this->run("./lorewright", "lore.txt --source lore.txt --report reports.txt");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.withSource);
+        EXPECT_EQ(toldFromData(file("reports.txt")), c.withSource) << "the report file holds every line told";
+        run = this->run("./lorewright", "lore.txt --source lore.txt");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, c.withSource);
         const std::string source = withoutLineDirectives(file("lore.cpp"));
