@@ -23,11 +23,21 @@ include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/wrights_work.cmake")
 
 # sheetview's lines (`viewed`) as the report holds them (in `report`) and
-# as the log shows them (in `log`); `report_path` is named in the log.
-# Each line is taken apart by its words, never as a list, so that no
-# character of it (";", "[") changes what is shown.
-function(_sheetwright_tell_view viewed shown_images report_path report_variable log_variable)
+# its data lines (`data`, from --report: "KIND PALETTE LINE") as the log
+# shows them (in `log`); `report_path` is named in the log.  The log is
+# chosen by the kinds, never by the words, and each line is taken apart
+# as data, never as a list, so that no character of it (";", "[")
+# changes what is shown.
+function(_sheetwright_tell_view viewed data shown_images report_path report_variable log_variable)
   set(report "")
+  _sheetwright_lines(viewed_lines "${viewed}")
+  foreach(line IN LISTS viewed_lines)
+    _sheetwright_line(line "${line}")
+    if(line MATCHES "^[a-z0-9_]+\\.(bmp|png)[: ]")
+      set(line "${shown_images}/${line}")
+    endif()
+    string(APPEND report "${line}\n")
+  endforeach()
   foreach(palette master sprite)
     set(always_${palette} "")
     set(capped_${palette} "")
@@ -35,42 +45,28 @@ function(_sheetwright_tell_view viewed shown_images report_path report_variable 
     set(shown_${palette} 0)
     set(capped_count_${palette} 0)
   endforeach()
-  # A list of the lines, with every character that a list would read ("\\",
-  # ";", "[", "]") stood in for by \x01 and a letter, and \x01 itself too.
-  string(ASCII 1 escape)
-  string(REPLACE "${escape}" "${escape}a" listed "${viewed}")
-  string(REPLACE "\\" "${escape}b" listed "${listed}")
-  string(REPLACE ";" "${escape}c" listed "${listed}")
-  string(REPLACE "[" "${escape}d" listed "${listed}")
-  string(REPLACE "]" "${escape}e" listed "${listed}")
-  string(REGEX REPLACE "\n$" "" listed "${listed}")
-  string(REPLACE "\n" ";" listed "${listed}")
-  foreach(line IN LISTS listed)
-    string(REPLACE "${escape}e" "]" line "${line}")
-    string(REPLACE "${escape}d" "[" line "${line}")
-    string(REPLACE "${escape}c" ";" line "${line}")
-    string(REPLACE "${escape}b" "\\" line "${line}")
-    string(REPLACE "${escape}a" "${escape}" line "${line}")
-    set(palette master)
-    if(line MATCHES "^sprite16\\.(bmp|png)[: ]")
-      set(palette sprite)
+  _sheetwright_lines(data_lines "${data}")
+  foreach(line IN LISTS data_lines)
+    _sheetwright_line(line "${line}")
+    if(NOT line MATCHES "^([a-z-]+) (master|sprite) (.*)$")
+      continue()
     endif()
-    if(line MATCHES "^[a-z0-9_]+\\.(bmp|png)[: ]")
-      set(line "${shown_images}/${line}")
-    endif()
-    string(APPEND report "${line}\n")
-    if(line MATCHES ": (colour|transparent pixels first at) .*, drawn as palette entry 255, ")
+    set(kind "${CMAKE_MATCH_1}")
+    set(palette "${CMAKE_MATCH_2}")
+    set(line "${shown_images}/${CMAKE_MATCH_3}")
+    if(kind MATCHES "^(lost|lost-clear|clear-lost)$")
       math(EXPR lost_${palette} "${lost_${palette}} + 1")
-      if(line MATCHES ": transparent pixels first at | transparent \\(key green\\)$")
-        string(APPEND always_${palette} "${line}\n")
-        math(EXPR shown_${palette} "${shown_${palette}} + 1")
-      elseif(capped_count_${palette} LESS 10)
-        string(APPEND capped_${palette} "${line}\n")
-        math(EXPR capped_count_${palette} "${capped_count_${palette}} + 1")
-        math(EXPR shown_${palette} "${shown_${palette}} + 1")
-      endif()
-    elseif(line MATCHES " key green in 15 bits and will be transparent; ")
+    endif()
+    if(kind MATCHES "^(lost-clear|clear-lost|near-green)$")   # what changes transparency: always shown
       string(APPEND always_${palette} "${line}\n")
+    elseif(kind STREQUAL "lost" AND capped_count_${palette} LESS 10)
+      string(APPEND capped_${palette} "${line}\n")
+      math(EXPR capped_count_${palette} "${capped_count_${palette}} + 1")
+    else()
+      continue()
+    endif()
+    if(NOT kind STREQUAL "near-green")
+      math(EXPR shown_${palette} "${shown_${palette}} + 1")
     endif()
   endforeach()
   set(log "")
@@ -85,11 +81,40 @@ function(_sheetwright_tell_view viewed shown_images report_path report_variable 
   set(${log_variable} "${log}" PARENT_SCOPE)
 endfunction()
 
+# The lines of `text` as a list, with every character that a list would
+# read ("\\", ";", "[", "]") stood in for by \x01 and a letter, and \x01
+# itself too; _sheetwright_line gives a line back as it was.
+function(_sheetwright_lines variable text)
+  string(ASCII 1 escape)
+  string(REPLACE "${escape}" "${escape}a" listed "${text}")
+  string(REPLACE "\\" "${escape}b" listed "${listed}")
+  string(REPLACE ";" "${escape}c" listed "${listed}")
+  string(REPLACE "[" "${escape}d" listed "${listed}")
+  string(REPLACE "]" "${escape}e" listed "${listed}")
+  string(REGEX REPLACE "\n$" "" listed "${listed}")
+  string(REPLACE "\n" ";" listed "${listed}")
+  set(${variable} "${listed}" PARENT_SCOPE)
+endfunction()
+
+function(_sheetwright_line variable line)
+  string(ASCII 1 escape)
+  string(REPLACE "${escape}e" "]" line "${line}")
+  string(REPLACE "${escape}d" "[" line "${line}")
+  string(REPLACE "${escape}c" ";" line "${line}")
+  string(REPLACE "${escape}b" "\\" line "${line}")
+  string(REPLACE "${escape}a" "${escape}" line "${line}")
+  set(${variable} "${line}" PARENT_SCOPE)
+endfunction()
+
 # sheetview's lines (`viewed`) told in the log and written as the report
 # in `work`; written when empty too: an output the step declares and
 # leaves out would run it again in every build.
 function(_sheetwright_report work viewed)
-  _sheetwright_tell_view("${viewed}" "${SHOWN_IMAGES}" "${DIRECTORY}/tileset-lost.txt" report shown)
+  set(data "")
+  if(EXISTS "${work}/${VIEW_DATA}")
+    file(READ "${work}/${VIEW_DATA}" data)
+  endif()
+  _sheetwright_tell_view("${viewed}" "${data}" "${SHOWN_IMAGES}" "${DIRECTORY}/tileset-lost.txt" report shown)
   wrights_write_whole("${work}/tileset-lost.txt" "${report}")
   if(shown)
     string(REGEX REPLACE "\n$" "" shown "${shown}")
@@ -129,6 +154,7 @@ if(NOT SHOWN_IMAGES)
   set(SHOWN_IMAGES "${IMAGES}")
 endif()
 set(PICTURE_LINE "sheetview: picture of the tile set: ${DIRECTORY}/tileset.png")
+set(VIEW_DATA tileset-view.txt)   # sheetview's --report, in the work directory, which no output names
 # What this run puts in place, in order, when it is whole: the arrays,
 # the header (with NAMESPACE, the renaming sources too), then what
 # sheetview drew.
@@ -267,11 +293,15 @@ foreach(attempt 1 2 3)
     set(picture "")
     if(SHEETVIEW)
       file(REMOVE "${work}/tileset.png" "${work}/tileset-lost.txt")   # the last build's, linked
-      execute_process(COMMAND "${SHEETVIEW}" tileset.png WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE viewed
-                      ERROR_VARIABLE viewed)
+      execute_process(COMMAND "${SHEETVIEW}" --report "${VIEW_DATA}" tileset.png WORKING_DIRECTORY "${work}"
+                      OUTPUT_VARIABLE viewed ERROR_VARIABLE viewed)
       if(EXISTS "${work}/tileset.png")
         _sheetwright_put_view_in_place("${work}" "${viewed}")
-        if(messages MATCHES "partly transparent pixel")
+        set(data "")
+        if(EXISTS "${work}/${VIEW_DATA}")
+          file(READ "${work}/${VIEW_DATA}" data)
+        endif()
+        if(data MATCHES "(^|\n)partly-clear ")
           set(picture "\nThe partly transparent pixels are marked in ${DIRECTORY}/tileset.png.")
         endif()
         string(APPEND picture "\n ${PICTURE_LINE} (this build's art; the conversion failed)")   # a line of its own, never wrapped
@@ -292,7 +322,7 @@ foreach(attempt 1 2 3)
   set(viewed "")
   if(SHEETVIEW)
     execute_process(
-      COMMAND "${SHEETVIEW}" tileset.png
+      COMMAND "${SHEETVIEW}" --report "${VIEW_DATA}" tileset.png
       WORKING_DIRECTORY "${work}"
       RESULT_VARIABLE status
       OUTPUT_VARIABLE viewed

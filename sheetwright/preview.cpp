@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,20 @@ static const char LOST_CLEAR[] = "%s: transparent pixels first at (%d, %d), %u p
                                  "drawn as palette entry 255, 0x%04x (%d, %d, %d)\n";
 static const char KEPT_CLEAR[] = "%s: transparent pixels first at (%d, %d), %u pixel%s in all, "
                                  "drawn right: palette entry 255 holds key green\n";
+
+static const char *const PALETTE_WORDS[] = {"master", "sprite"};
+
+// A line told on standard output, and as data after its kind and palette.
+static void tell(std::string &data, const char *kind, int palette, const char *format, ...)
+{
+    char line[512];   // a sheet's name and numbers: far shorter
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    fputs(line, stdout);
+    data.append(kind).append(" ").append(PALETTE_WORDS[palette]).append(" ").append(line);
+}
 
 // A packed colour's channels as 8 bits, the top five repeated below.
 static int channel(unsigned short colour, int which)
@@ -131,7 +146,7 @@ static void walkStretch(const TILESET &set, int palette, STRETCH &stretch)
         }
 }
 
-void preview_tellLostColours(const TILESET &set, int palette)
+void preview_tellLostColours(const TILESET &set, int palette, std::string &data)
 {
     if (set.palettes[palette].lost == 0)
         return;
@@ -171,17 +186,17 @@ void preview_tellLostColours(const TILESET &set, int palette)
         const char *file = set.files[met.sheet].c_str();
         const std::string name = colourName(set, met.sheet, c, met.at);
         if (c == holder && c == KEY_GREEN)
-            printf(KEPT_CLEAR, file, x, y, counts[c], plural);
+            tell(data, "drawn-right", palette, KEPT_CLEAR, file, x, y, counts[c], plural);
         else if (c == holder)
-            printf(KEPT_COLOUR, file, name.c_str(), x, y, counts[c], plural);
+            tell(data, "drawn-right", palette, KEPT_COLOUR, file, name.c_str(), x, y, counts[c], plural);
         else if (c == KEY_GREEN)
-            printf(LOST_CLEAR, file, x, y, counts[c], plural, holder, channel(holder, 0), channel(holder, 1),
-                   channel(holder, 2));
+            tell(data, "clear-lost", palette, LOST_CLEAR, file, x, y, counts[c], plural, holder, channel(holder, 0),
+                 channel(holder, 1), channel(holder, 2));
         else if (holder == KEY_GREEN)
-            printf(LOST_TO_CLEAR, file, name.c_str(), x, y, counts[c], plural);
+            tell(data, "lost-clear", palette, LOST_TO_CLEAR, file, name.c_str(), x, y, counts[c], plural);
         else
-            printf(LOST_COLOUR, file, name.c_str(), x, y, counts[c], plural, holder, channel(holder, 0),
-                   channel(holder, 1), channel(holder, 2));
+            tell(data, "lost", palette, LOST_COLOUR, file, name.c_str(), x, y, counts[c], plural, holder,
+                 channel(holder, 0), channel(holder, 1), channel(holder, 2));
     }
 }
 
@@ -206,7 +221,7 @@ static bool nearGreensClear(const TILESET &set, int sheet)
     return set.notes[sheet].colours && set.colourmaps[palette][KEY_GREEN] == set.palettes[palette].transparent;
 }
 
-void preview_tellNearGreens(const TILESET &set)
+void preview_tellNearGreens(const TILESET &set, std::string &data)
 {
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
     {
@@ -224,11 +239,18 @@ void preview_tellNearGreens(const TILESET &set)
             const uint32_t rgb = nearGreenColour(near);
             const uint32_t count = colours.nearcount[near];
             const uint64_t at = colours.nearfirst[near], width = uint64_t(set.width[sheet]);
-            printf(NEAR_GREEN, set.files[sheet].c_str(), count, count == 1 ? "" : "s", int(rgb >> 16),
-                   int(rgb >> 8 & 0xFF), int(rgb & 0xFF), count == 1 ? "is" : "are", int(at % width),
-                   int(at / width));
+            tell(data, "near-green", SHEETS[sheet].palette, NEAR_GREEN, set.files[sheet].c_str(), count,
+                 count == 1 ? "" : "s", int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF), count == 1 ? "is" : "are",
+                 int(at % width), int(at / width));
         }
     }
+}
+
+void preview_tellPartlyClear(const TILESET &set, std::string &data)
+{
+    for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
+        if (set.notes[sheet].partlyClearCount > 0)
+            data.append("partly-clear ").append(PALETTE_WORDS[SHEETS[sheet].palette]).append(" ").append(set.files[sheet]).append("\n");
 }
 
 // ---------------------------------------------------------------------

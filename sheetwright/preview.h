@@ -46,15 +46,29 @@ const char PREVIEW_NEAR[] = "BBBWWWBBB";        // an opaque near green, drawn t
 // or legend.
 PREVIEWLAYOUT preview_layout(const TILESET &set, int only = -1);
 
-// One line on standard output for each colour that reached entry 255 of
-// `palette`, in the order the palette met them.  Throws std::bad_alloc
-// when memory runs out.
-void preview_tellLostColours(const TILESET &set, int palette);
+// Each line told below is told twice: on standard output for a person,
+// and appended to `data` for a build step, as "KIND PALETTE LINE": a
+// fixed word, "master" or "sprite", then the line as told.  The kinds:
+//   lost         a colour drawn as entry 255's colour
+//   lost-clear   a colour drawn transparent, entry 255 holding key green
+//   clear-lost   transparent pixels drawn as entry 255's colour
+//   drawn-right  a colour that entry 255 holds, drawn right
+//   near-green   an opaque colour that packing makes key green
+// The two before the last change what is transparent, and so does the
+// last.
 
-// One line on standard output for each opaque colour of a sheet, other
-// than (0, 255, 0), that packing makes key green and so transparent: sheet
-// by sheet, each in the order its first pixel comes.
-void preview_tellNearGreens(const TILESET &set);
+// One line for each colour that reached entry 255 of `palette`, in the
+// order the palette met them.  Throws std::bad_alloc when memory runs out.
+void preview_tellLostColours(const TILESET &set, int palette, std::string &data);
+
+// One line for each opaque colour of a sheet, other than (0, 255, 0),
+// that packing makes key green and so transparent: sheet by sheet, each in
+// the order its first pixel comes.
+void preview_tellNearGreens(const TILESET &set, std::string &data);
+
+// A line of data for each sheet with partly transparent pixels, which
+// sheetwright refuses: "partly-clear PALETTE NAME.bmp".
+void preview_tellPartlyClear(const TILESET &set, std::string &data);
 
 // Draws the picture and writes it as a PNG: null when it is written whole,
 // otherwise CANNOT_WRITE or NO_MEMORY_TO_DRAW, with no picture left.  The

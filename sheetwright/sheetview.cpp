@@ -3,9 +3,11 @@
 // see it into one PNG picture (tileset.png, or the picture named).  Every
 // colour the palettes lost is told on standard output.  With --sheet NAME
 // it draws that sheet alone (into tileset-NAME.png by default), --zoom N
-// times its size.  Exit status 0 when the picture was written, 1 otherwise
-// or when a sheet has partly transparent pixels, 2 for a wrong command
-// line; --help and --version print their line and exit 0.
+// times its size.  With --report FILE it also writes what it told, as
+// data for a build step (see preview.h).  Exit status 0 when the picture
+// (and the report) was written, 1 otherwise or when a sheet has partly
+// transparent pixels, 2 for a wrong command line; --help and --version
+// print their line and exit 0.
 #include "preview.h"
 #include "replace.h"
 #include "tileset.h"
@@ -16,9 +18,10 @@
 #include <cstring>
 #include <string>
 
-static const char USAGE[] = "Usage: sheetview [--sheet NAME [--zoom N]] [PICTURE.png]\n";
+static const char USAGE[] = "Usage: sheetview [--sheet NAME [--zoom N]] [--report FILE] [PICTURE.png]\n";
 static const char VERSION[] = "sheetview " WRIGHTS_VERSION "\n";
 static const char IS_A_SHEET[] = "Unable to write %s: it is one of the sheets.\n";
+static const char CANNOT_WRITE_REPORT[] = "Unable to write %s.\n";
 
 // A picture's name ends in .png, in any case: anything else is more likely
 // a sheet or a note typed by mistake than a picture wanted.
@@ -38,6 +41,7 @@ static bool isPictureName(const char *name)
 struct ASKED
 {
     const char *picture = nullptr;
+    const char *report = nullptr;   // --report FILE: what is told, as data for a build step
     int sheet = -1;
     int zoom = 0;   // 0 until --zoom gives it
 };
@@ -55,6 +59,8 @@ static bool readArguments(int argc, char **argv, ASKED &asked)
                 return false;
             i++;
         }
+        else if (strcmp(argv[i], "--report") == 0 && i + 1 < argc && !asked.report)
+            asked.report = argv[++i];
         else if (strcmp(argv[i], "--zoom") == 0 && i + 1 < argc && asked.zoom == 0)
         {
             char *end = nullptr;
@@ -70,6 +76,19 @@ static bool readArguments(int argc, char **argv, ASKED &asked)
             return false;
     }
     return asked.zoom == 0 || asked.sheet >= 0;   // a zoom is for one sheet's close look
+}
+
+// The data lines, written whole or not at all: false when they could not
+// be.
+static bool writeReport(const char *name, const std::string &data)
+{
+    REPLACEMENT file;
+    const REPLACE_OPENED opened = replace_open(file, name);
+    if (opened != REPLACE_OPEN)
+        return false;
+    replace_write(file, data.data(), data.size());
+    REPLACEMENT *files[] = {&file};
+    return replace_close(file) && replace_commitAll(files, 1) == 1;
 }
 
 int main(int argc, char **argv)
@@ -90,17 +109,21 @@ int main(int argc, char **argv)
     }
     const std::string alone = asked.sheet >= 0 ? std::string("tileset-") + SHEETS[asked.sheet].name + ".png" : "";
     const char *picture = asked.picture ? asked.picture : asked.sheet >= 0 ? alone.c_str() : "tileset.png";
-    bool isSheet = false;
-    if (!enoughMemory([&] { isSheet = tileset_reads(picture); }))
+    // Neither the picture nor the report may take a sheet's place.
+    for (const char *name : {picture, asked.report})
     {
-        printf(NO_MEMORY_TO_DRAW, picture);
-        return 1;
-    }
-    if (isSheet || !replace_canTake(picture))
-    {
-        printf(isSheet ? IS_A_SHEET : REPLACE_NOT_A_FILE, picture);
-        replace_messagesTold(stdout, stderr);
-        return 1;
+        bool isSheet = false;
+        if (name && !enoughMemory([&] { isSheet = tileset_reads(name); }))
+        {
+            printf(NO_MEMORY_TO_DRAW, picture);
+            return 1;
+        }
+        if (name && (isSheet || !replace_canTake(name)))
+        {
+            printf(isSheet ? IS_A_SHEET : REPLACE_NOT_A_FILE, name);
+            replace_messagesTold(stdout, stderr);
+            return 1;
+        }
     }
     TILESET set;
     if (!tileset_convert(set, true))
@@ -114,18 +137,23 @@ int main(int argc, char **argv)
     for (const SHEETNOTES &notes : set.notes)
         partlyClear = partlyClear || notes.partlyClearCount > 0;
     const char *failure = NO_MEMORY_TO_DRAW;
+    std::string data;
     enoughMemory([&] {
         for (int palette : {MASTER, SPRITE})
         {
-            preview_tellLostColours(set, palette);
+            preview_tellLostColours(set, palette, data);
             tileset_tellLost(set, palette);
         }
-        preview_tellNearGreens(set);
+        preview_tellNearGreens(set, data);
+        preview_tellPartlyClear(set, data);
         failure = preview_write(set, picture, asked.sheet, asked.zoom ? asked.zoom : 1);
     });
     tileset_release(set);
     if (failure)
         printf(failure, picture);
+    const bool reported = !asked.report || failure == NO_MEMORY_TO_DRAW || writeReport(asked.report, data);
+    if (!reported)
+        printf(CANNOT_WRITE_REPORT, asked.report);
     const bool told = replace_messagesTold(stdout, stderr);
-    return failure || partlyClear || !told ? 1 : 0;
+    return failure || partlyClear || !reported || !told ? 1 : 0;
 }

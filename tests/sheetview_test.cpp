@@ -414,6 +414,49 @@ TEST_F(Sheetview, TellsAndMarksNearGreensThatBecomeTransparent)
             }
 }
 
+// With --report FILE, each line told of a colour is also a line of FILE,
+// its kind and palette first, for a build step to choose by; the lines
+// told stay as they were.
+TEST_F(Sheetview, WritesWhatItTellsAsDataByKind)
+{
+    const struct
+    {
+        const char *what;
+        COLOURS colours;
+        std::string kinds;
+    } cases[] = {
+        {"lost colours and those entry 255 draws right", overflowing,
+         "lost master,lost master,drawn-right master,lost sprite,drawn-right sprite,"},
+        {"a colour drawn transparent; key green drawn right", greenLast, "lost-clear sprite,drawn-right sprite,"},
+        {"transparent pixels drawn as a colour", greenFirst, "clear-lost sprite,drawn-right sprite,"},
+        {"near greens", nearGreens, "near-green master,near-green master,near-green master,"},
+        {"nothing to tell", fitting, ""},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeSheets(c.colours);
+        const std::string told = run(SHEETVIEW).out;
+        const RUN view = run(SHEETVIEW, "--report data.txt");
+        EXPECT_EQ(view.status, 0);
+        EXPECT_EQ(view.out, told);
+        const std::string data = file("data.txt");
+        std::string kinds, lines, toldLines;
+        for (size_t at = 0; at < data.size(); at = data.find('\n', at) + 1)
+        {
+            const size_t second = data.find(' ', data.find(' ', at) + 1);
+            kinds += data.substr(at, second - at) + ",";
+            lines += data.substr(second + 1, data.find('\n', at) + 1 - second - 1);
+        }
+        for (size_t at = 0; at < told.size(); at = told.find('\n', at) + 1)
+            if (told.compare(at, 1, "1") != 0 && told.compare(at, 1, "2") != 0)   // the totals are no colour's
+                toldLines += told.substr(at, told.find('\n', at) + 1 - at);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(lines, toldLines) << "each line as told";
+    }
+    EXPECT_EQ(run(SHEETVIEW, "--report dungeon16.bmp").status, 1) << "the report takes no sheet's place";
+}
+
 TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
 {
     const struct
@@ -483,7 +526,9 @@ TEST_F(Sheetview, MarksEveryPartlyTransparentPixel)
     }
     put("sprite16.png", sprites.bytes());
 
-    RUN view = run(SHEETVIEW);
+    RUN view = run(SHEETVIEW, "--report data.txt");
+    EXPECT_EQ(file("data.txt"), "partly-clear sprite sprite16.png\n") << "told to a build step as data";
+    view = run(SHEETVIEW);
     EXPECT_EQ(view.status, 1);
     EXPECT_EQ(view.out, "sprite16.png: " + std::to_string(softCount) + " partly transparent pixels, the first at (" +
                             std::to_string(firstX) + ", " + std::to_string(firstY) + ")\n");
@@ -749,7 +794,7 @@ TEST_F(Sheetview, LeavesNoHalfWrittenPictureOnAFullDisk)
 // nothing.
 TEST_F(Sheetview, RefusesToWriteOverASheetOrAnythingButAPicture)
 {
-    const std::string USAGE = "Usage: sheetview [--sheet NAME [--zoom N]] [PICTURE.png]\n";
+    const std::string USAGE = "Usage: sheetview [--sheet NAME [--zoom N]] [--report FILE] [PICTURE.png]\n";
     const struct
     {
         const char *what;
