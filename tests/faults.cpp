@@ -8,16 +8,24 @@
 // It also changes a text file right after the program maps it
 // (WRIGHTS_CHANGE_MAPPED=1 cuts it to its first 4 KiB, =2 adds a line, =3
 // writes over its first byte, at the same size), as an editor saving over
-// it or a script appending to it would.  Linux and
-// glibc only.
+// it or a script appending to it would.
+//
+// With WRIGHTS_SIGNAL_WHILE_CREATING=1, a SIGTERM comes while the run
+// creates its first new file (an open with O_CREAT and O_EXCL): taken by
+// another thread, while this one goes on to create it 10 ms later and
+// returns 100 ms after that; a removal that finds no file takes 30 ms
+// more, as a busy machine may make it.  A handler that does not wait for
+// the file being made leaves it behind.  Linux and glibc only.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +42,7 @@ namespace {
 
 long failAllocation = 0, failThread = 0;   // 0: fail none
 long changeMapped = 0;                     // 0: change none
+long signalWhileCreating = 0;
 long allocations = 0, threads = 0;
 bool counting = false;                     // from main on
 const char *mark = nullptr;
@@ -109,6 +118,7 @@ int countedMain(int argc, char **argv, char **env)
     failAllocation = number("WRIGHTS_FAIL_ALLOCATION");
     failThread = number("WRIGHTS_FAIL_THREAD");
     changeMapped = number("WRIGHTS_CHANGE_MAPPED");
+    signalWhileCreating = number("WRIGHTS_SIGNAL_WHILE_CREATING");
     realMmap = reinterpret_cast<MMAP>(dlsym(RTLD_NEXT, "mmap"));
     mark = getenv("WRIGHTS_FAIL_MARK");
     realCreate = reinterpret_cast<CREATE>(dlsym(RTLD_NEXT, "pthread_create"));   // before counting: it may allocate
@@ -116,9 +126,75 @@ int countedMain(int argc, char **argv, char **env)
     return realMain(argc, argv, env);
 }
 
+// A thread that only waits, to take the signal.
+void *waitForSignal(void *)
+{
+    sleep(5);
+    return nullptr;
+}
+
+// The signal sent, to be taken by another thread, just before this one
+// creates a file.
+bool signalBeforeCreating()
+{
+    static bool sent = false;
+    if (!counting || !signalWhileCreating || sent)
+        return false;
+    sent = true;
+    pthread_t taker;
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    if (realCreate(&taker, nullptr, waitForSignal, nullptr) != 0 || pthread_sigmask(SIG_BLOCK, &term, nullptr) != 0)
+        abort();
+    kill(getpid(), SIGTERM);
+    usleep(10000);
+    return true;
+}
+
+using OPEN = int (*)(const char *, int, ...);
+using UNLINK = int (*)(const char *);
+
+int openFile(const char *symbol, const char *path, int flags, mode_t mode)
+{
+    static OPEN real = reinterpret_cast<OPEN>(dlsym(RTLD_NEXT, symbol));
+    const bool signalled = (flags & O_CREAT) && (flags & O_EXCL) && signalBeforeCreating();
+    const int file = real(path, flags, mode);
+    if (signalled)
+        usleep(100000);
+    return file;
+}
+
 } // namespace
 
 extern "C" {
+
+int open(const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = flags & O_CREAT ? mode_t(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    return openFile("open", path, flags, mode);
+}
+
+int open64(const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = flags & O_CREAT ? mode_t(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    return openFile("open64", path, flags, mode);
+}
+
+int unlink(const char *path)
+{
+    static UNLINK real = reinterpret_cast<UNLINK>(dlsym(RTLD_NEXT, "unlink"));
+    const int removed = real(path);
+    if (removed != 0 && errno == ENOENT && signalWhileCreating)
+        usleep(30000);
+    return removed;
+}
 
 void *malloc(size_t size)
 {

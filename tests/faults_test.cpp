@@ -213,6 +213,17 @@ TEST_F(Faults, LorewrightTellsAnInputChangedWhileItIsRead)
     }
 }
 
+// A signal taken by one thread while another creates a temporary file:
+// the handler waits for the file being made, and removes it with the rest.
+TEST_F(Faults, ASignalWhileAFileIsMadeLeavesNoFileBehind)
+{
+    isInput = [](const std::string &name) { return name == "lore.txt"; };
+    put("lore.txt", "HERB::MINT - Mint\n    Cools.\n");
+    const OUTCOME got = runWith(BUILT_LOREWRIGHT, "lore.txt", "WRIGHTS_SIGNAL_WHILE_CREATING", 1);
+    EXPECT_EQ(got.run.status, 128 + SIGTERM);
+    EXPECT_EQ(got.files, FILES{}) << "a temporary file was left behind";
+}
+
 TEST_F(Faults, SheetwrightEndsInOrderWhereverMemoryRunsOut)
 {
     isInput = isSheet;
