@@ -26,9 +26,9 @@ struct LITERALBYTES
             escapes[byte] = "";
         for (char special : LITERAL_SPECIALS)
             escapes[static_cast<unsigned char>(special)] = "";
-        escapes['\r'] = "\\r";
-        escapes['"'] = "\\\"";
-        escapes['\\'] = "\\\\";
+        escapes[static_cast<unsigned char>('\r')] = "\\r";
+        escapes[static_cast<unsigned char>('"')] = "\\\"";
+        escapes[static_cast<unsigned char>('\\')] = "\\\\";
     }
 };
 constexpr LITERALBYTES LITERAL;
