@@ -412,11 +412,39 @@ TEST_F(Sheetview, TellsAndMarksNearGreensThatBecomeTransparent)
                 const bool near = own != 0x00FF00 && packedOf(own) == packedOf(0x00FF00);
                 ASSERT_EQ(showsMark(picture, px, py, PREVIEW_NEAR), near) << SHEETS[s].name << " " << x << "," << y;
             }
+
+    // The same pixels in a PNG, which notes a row's runs of one colour
+    // once: a run of near greens is counted pixel by pixel all the same.
+    fs::remove(dir / "dungeon16.bmp");
+    put("dungeon16.png",
+        pngRgb(WIDTHS[DUNGEON16], HEIGHTS[DUNGEON16], [](int x, int y) { return nearGreens(DUNGEON16, x, y); }).bytes());
+    EXPECT_NE(run(SHEETVIEW).out.find("dungeon16.png: 3 pixels of (0, 250, 0) are key green in 15 bits and will be "
+                                      "transparent; the first at (40, 9)\n"),
+              std::string::npos);
 }
 
 // With --report FILE, each line told of a colour is also a line of FILE,
 // its kind and palette first, for a build step to choose by; the lines
 // told stay as they were.
+// Where key green lost its entry, a near green is no longer made
+// transparent: it is drawn, and told, as key green is, a lost colour, and
+// never as a near green.
+uint32_t nearGreenWhereGreenIsLost(int s, int x, int y)
+{
+    return s == SPRITE16 && y == 5 && x == 300 ? 0x00FA00 : greenFirst(s, x, y);
+}
+
+TEST_F(Sheetview, TellsNoNearGreenWhereKeyGreenLostItsEntry)
+{
+    writeSheets(nearGreenWhereGreenIsLost);
+    const RUN view = run(SHEETVIEW);
+    EXPECT_EQ(view.out.find("key green in 15 bits"), std::string::npos) << view.out;
+    const PICTURE picture = decode(dir / "tileset.png");
+    const auto [px, py] = drawnAt(layoutOf(HEIGHTS[DUNGEON16]), SPRITE16, 300, 5);
+    EXPECT_FALSE(showsMark(picture, px, py, PREVIEW_NEAR));
+    EXPECT_TRUE(showsMark(picture, px, py, PREVIEW_LOST)) << "drawn as entry 255's colour, as key green is";
+}
+
 TEST_F(Sheetview, WritesWhatItTellsAsDataByKind)
 {
     const struct
