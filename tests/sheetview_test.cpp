@@ -369,6 +369,40 @@ TEST_F(Sheetview, NamesALostColourAsTheFileHoldsIt)
     EXPECT_NE(out.find(line), std::string::npos) << out;
     EXPECT_NE(out.find("alphabet_classic.bmp: colour " + named(C(251)) + " first at (11, 3)"), std::string::npos)
         << "a 24-bit sheet's colour as its file holds it";
+
+    // The same sprites as an 8-bit BMP, plain and RLE8: named as that
+    // file's table holds them, with their entries.
+    fs::remove(dir / "sprite16.png");
+    Bitmap indexed;
+    indexed.bits = 8;
+    indexed.width = 384;
+    indexed.height = 32;
+    indexed.coloursUsed = 256;
+    for (int k = 0; k < 256; k++)
+        indexed.table.push_back(own(k));
+    indexed.pixels.assign(384 * 32, 0);
+    for (uint32_t x = 0; x < 256; x++)
+        indexed.pixels[x] = x;
+    std::string runs;   // rows bottom-up: runs of index 0, the top row's 256 entries one by one
+    for (int y = 31; y >= 0; y--)
+    {
+        for (int k = 0; y == 0 && k < 256; k++)
+            runs += std::string(1, '\1') + char(k);
+        runs += y == 0 ? std::string("\x80\0\0\1", 4) : std::string("\xff\0\x81\0\0\0", 6);
+    }
+    for (const bool rle : {false, true})
+    {
+        SCOPED_TRACE(rle ? "RLE8" : "8-bit");
+        Bitmap sheet = indexed;
+        if (rle)
+        {
+            sheet.compression = 1;
+            sheet.encoded = runs;
+        }
+        put("sprite16.bmp", sheet.bytes());
+        const std::string told = run(SHEETVIEW).out;
+        EXPECT_NE(told.find("sprite16.bmp" + line.substr(line.find(':'))), std::string::npos) << told;
+    }
 }
 
 // Opaque colours within a step of pure green pack to key green: each is
