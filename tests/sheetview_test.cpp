@@ -165,6 +165,7 @@ class Sheetview : public TempDirTest
             // The tiles put back in place, from the tile order alone.
             std::vector<unsigned> index(tiles.size());
             const int cell = SHEETS[s].cell, perband = WIDTHS[s] / cell;
+            std::vector<char> cellMarked(tiles.size() / size_t(cell * cell));
             for (size_t b = 0; b < tiles.size(); b++)
             {
                 size_t block = b / (cell * cell), q = cell == 16 ? b % 256 / 64 : 0;
@@ -183,6 +184,7 @@ class Sheetview : public TempDirTest
                     const bool clearHolds = palette[255] == 0;
                     const bool lost = i == 255 && (clearHolds ? own != 0x00FF00 : palette[255] != packedOf(own));
                     marked += lost;
+                    cellMarked[size_t(y / cell * perband + x / cell)] |= lost;
                     if (lost)
                         ASSERT_TRUE(showsMark(picture, cx, cy, PREVIEW_LOST)) << x << "," << y;
                     else if (own == 0x00FF00)
@@ -190,6 +192,17 @@ class Sheetview : public TempDirTest
                     else
                         ASSERT_EQ(seen, shown(palette[i])) << x << "," << y;
                 }
+            // A cell with a mark is framed in black and white dashes over
+            // the grid: the middle of its top edge, which it shares only
+            // with the cell above, shows the frame of either.
+            for (size_t c = 0; c < cellMarked.size(); c++)
+            {
+                const int column = int(c % size_t(perband)), row = int(c / size_t(perband));
+                const int edge = cell * PREVIEW_SCALE + 1;
+                const uint32_t middle = picture.at(layout.sheetx[s] + column * edge + edge / 2, layout.sheety[s] + row * edge);
+                const bool framed = cellMarked[c] || (row > 0 && cellMarked[c - size_t(perband)]);
+                ASSERT_EQ(middle == 0x000000 || middle == 0xFFFFFF, framed) << "cell " << column << "," << row;
+            }
         }
         EXPECT_EQ(marked > 0, anyMarked);
         if (anyMarked)
@@ -250,6 +263,24 @@ TEST_F(Sheetview, MarksEveryPixelThatTheGameDrawsInAnotherColour)
 {
     writeSheets(overflowing);
     expectPictureOfWrittenArrays(overflowing, true);
+}
+
+// Where a palette holds magenta, the mark takes the first bright colour
+// that no palette holds (orange here), so that it never reads as art.
+uint32_t magentaHeld(int s, int x, int y)
+{
+    return s == ALPHABET_CLASSIC && x == 0 && y == 0 ? 0xFF00FF : overflowing(s, x, y);
+}
+
+TEST_F(Sheetview, MarksInAColourNoPaletteHolds)
+{
+    writeSheets(magentaHeld);
+    ASSERT_EQ(run(SHEETVIEW).status, 0);
+    const PICTURE picture = decode(dir / "tileset.png");
+    const auto [px, py] = drawnAt(layoutOf(HEIGHTS[DUNGEON16]), MINIF16, 20, 5);   // a lost colour's pixel
+    EXPECT_EQ(picture.at(px, py), 0xFF8000u) << "the mark's middle";
+    const auto [ax, ay] = drawnAt(layoutOf(HEIGHTS[DUNGEON16]), ALPHABET_CLASSIC, 0, 0);
+    EXPECT_EQ(picture.at(ax, ay), 0xFF00FFu) << "the art's own magenta";
 }
 
 // Exactly 256 colours: entry 255 is nobody's but its own colour's, so
