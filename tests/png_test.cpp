@@ -154,6 +154,11 @@ TEST_F(PngLoad, RefusesAPartlyTransparentPixelWithTheFirstPosition)
     EXPECT_TRUE(load(indexed.bytes()).empty());
     EXPECT_EQ(printed, name() + " has 1 partly transparent pixel (alpha 128, entry 1), the first at (1, 0): only "
                                 "fully transparent or opaque pixels are supported.\n");
+    // Entry 0 is an entry like any other.
+    indexed.transparency = bytes({100, 255, 0});
+    EXPECT_TRUE(load(indexed.bytes()).empty());
+    EXPECT_EQ(printed, name() + " has 5 partly transparent pixels (alpha 100, entry 0), the first at (0, 0): only "
+                                "fully transparent or opaque pixels are supported.\n");
 }
 
 // A tRNS that libpng cannot use would make transparent pixels opaque: the
