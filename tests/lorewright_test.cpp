@@ -1017,6 +1017,10 @@ TEST_F(Lorewright, NeverWritesOverItsInput)
         {"the source name", "lore.cpp", "lore.cpp", "lore.cpp", 254, nullptr},
         {"the header name", "lore.h", "lore.h", "lore.h", 253, nullptr},
         {"another spelling of the path", "lore.cpp", "sub/../lore.cpp", "sub/../lore.cpp", 254, nullptr},
+        // On Windows a name the ANSI code page cannot spell is the input
+        // only through wide paths.
+        {"a name outside the ANSI code page", "\xC5\x81\xC4\x85ka.cpp", "'\xC5\x81\xC4\x85ka.cpp'",
+         "\xC5\x81\xC4\x85ka.cpp", 254, nullptr},
         {"a link to the input", "lore.txt", "lore.txt", "lore.cpp", 254,
          [](const fs::path &d) { fs::create_symlink("lore.txt", d / "lore.cpp"); }},
         {"a hard link to the input", "lore.txt", "lore.txt", "lore.h", 253,
