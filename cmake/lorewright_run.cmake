@@ -5,7 +5,8 @@
 #         -P lorewright_run.cmake
 # Runs lorewright on a link to the source (a copy where it cannot be
 # linked) named encyclopedia.txt, in a directory of this run's own inside
-# <dir>, with --source <encyclopedia>,
+# <dir>, with --report (its reports as data, counted by kind) and
+# --source <encyclopedia>,
 # so that it reports each problem as "<encyclopedia>:<line>: ...", the
 # form that editors and CI jump to, and --include-guard, so that any two
 # files of a game (a unity build's) can include the header; with INDEX,

@@ -11,9 +11,10 @@
 # saved while they were converted are converted again.  The step fails,
 # leaving <dir> as it was, when sheetwright says it did not write all
 # eleven arrays (or one of them is not whole), and, when STRICT, on any
-# message at all.  The first 10 colours lost to each palette are shown, with
-# the sheet's path as the log shows it, and all of them are in
-# tileset-lost.txt.  With NAMESPACE, <name> and a small
+# message at all.  For each palette, every line of sheetview's that
+# changes what is transparent and the first 10 other lost colours are
+# shown, with the sheet's path as the log shows it, chosen by the kinds
+# that sheetview's --report gives; every line is in tileset-lost.txt.  With NAMESPACE, <name> and a small
 # source per array, which compiles the array under the name <namespace>_
 # followed by its own, stand in <dir>/<namespace>.  A file of <dir> that
 # this step did not write is never written over.

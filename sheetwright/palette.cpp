@@ -5,7 +5,6 @@
 #include "readers.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 void palette_reset(short *colourmap, PALETTE &palette, const unsigned short *reserved, int reservedcount)
@@ -44,10 +43,8 @@ void palette_addColour(short *colourmap, PALETTE &palette, unsigned short colour
 
 // Key green marks transparency: its palette entry reads 0.  Every entry
 // handed out is looked at, 255 too once it has been.
-void palette_finish(PALETTE &palette, const char *lostmessage)
+void palette_finish(PALETTE &palette)
 {
-    if (palette.lost != 0 && lostmessage)
-        printf(lostmessage, palette.lost);
     palette.transparent = -1;
     const int handedout = palette.full ? 256 : palette.next;
     for (int j = 0; j < handedout; j++)

@@ -18,8 +18,8 @@ struct PALETTE
 
 void palette_reset(short *colourmap, PALETTE &palette, const unsigned short *reserved, int reservedcount);
 void palette_addColour(short *colourmap, PALETTE &palette, unsigned short colour);
-// Tells the lost colours with `lostmessage` (none when null) and clears
-// key green's entry.
-void palette_finish(PALETTE &palette, const char *lostmessage);
+// Clears key green's entry; the lost colours are told by the run
+// (tileset_tellLost).
+void palette_finish(PALETTE &palette);
 // `count` pixels added in order.
 void palette_addPixels(short *colourmap, PALETTE &palette, const unsigned short *pixels, size_t count);

@@ -307,7 +307,7 @@ static void buildPalette(TILESET &set, int which, const unsigned short *reserved
                 for (int s = pass.first; s < pass.first + pass.count; s++)
                     palette_addColour(colourmap, palette, set.pixels[s][j]);
     }
-    palette_finish(palette, nullptr);
+    palette_finish(palette);
 }
 
 // The cuts run side by side, a few bands to a job, each through its own

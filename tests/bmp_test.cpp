@@ -568,11 +568,11 @@ class Palette : public ::testing::Test
     const unsigned short master[4] = {0x0000, 0x421F, 0x43FF, 0x43F0};
 
     // Adds `count` distinct new colours, 0x1000 upwards, and finishes.
-    std::string addDistinct(int count, const char *message = "%d lost\n")
+    void addDistinct(int count)
     {
         for (int i = 0; i < count; i++)
             palette_addColour(colourmap.get(), palette, static_cast<unsigned short>(0x1000 + i));
-        return printedBy([&] { palette_finish(palette, message); });
+        palette_finish(palette);
     }
 };
 
@@ -581,7 +581,7 @@ TEST_F(Palette, PlacesTheReservedColoursFirst)
     palette_reset(colourmap.get(), palette, master, 4);
     for (unsigned short c : master)
         palette_addColour(colourmap.get(), palette, c);
-    EXPECT_EQ(addDistinct(0), "");
+    addDistinct(0);
     EXPECT_EQ(palette.next, 4);
     for (int i = 0; i < 4; i++)
     {
@@ -604,9 +604,8 @@ TEST_F(Palette, HandsOutIndicesFirstComeAndFoldsTheOverflowIntoTheLast)
     {
         SCOPED_TRACE(c.distinct);
         palette_reset(colourmap.get(), palette, master, 4);
-        std::string printed = addDistinct(c.distinct - 4);
+        addDistinct(c.distinct - 4);
         EXPECT_EQ(palette.lost, c.lost);
-        EXPECT_EQ(printed, c.lost ? std::to_string(c.lost) + " lost\n" : "");
         EXPECT_EQ(palette.next, 255);
         EXPECT_EQ(colourmap[0x1000], 4);
         EXPECT_EQ(colourmap[0x1000 + 250], 254);
@@ -639,7 +638,7 @@ TEST_F(Palette, ClearsKeyGreenInThePaletteOnly)
         for (int i = 0; i < 251 + before; i++)
             palette_addColour(colourmap.get(), palette, static_cast<unsigned short>(0x2000 + i));
         palette_addColour(colourmap.get(), palette, 0x03E0);
-        printedBy([&] { palette_finish(palette, "%d\n"); });
+        palette_finish(palette);
         EXPECT_EQ(palette.colours[255], 0);
         EXPECT_EQ(palette.transparent, 255);
     }
@@ -648,7 +647,7 @@ TEST_F(Palette, ClearsKeyGreenInThePaletteOnly)
         palette_addColour(colourmap.get(), palette, static_cast<unsigned short>(0x2000 + i));
     palette_addColour(colourmap.get(), palette, 0x03E0);
     palette_addColour(colourmap.get(), palette, 0x1234);
-    printedBy([&] { palette_finish(palette, "%d\n"); });
+    palette_finish(palette);
     EXPECT_EQ(palette.colours[255], 0x1234);
     EXPECT_EQ(palette.transparent, -1);
 }
