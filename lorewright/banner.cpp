@@ -1,3 +1,5 @@
+// What every generated file opens and closes with.
+
 #include "banner.h"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The index writer.
+
 #include "index.h"
 
 #include "banner.h"

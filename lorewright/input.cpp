@@ -1,3 +1,5 @@
+// The line reader: the input mapped or read whole.
+
 #include "input.h"
 
 #include "replace.h"

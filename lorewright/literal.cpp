@@ -1,3 +1,5 @@
+// The rule of string literals.
+
 #include "literal.h"
 
 #include <cstring>

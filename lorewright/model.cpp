@@ -1,3 +1,5 @@
+// The encyclopedia model.
+
 #include "model.h"
 
 BOOK *model_book(ENCYCLOPEDIA &lore, const char *name)

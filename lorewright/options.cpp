@@ -1,3 +1,5 @@
+// The command line after the input.
+
 #include "options.h"
 
 #include "reports.h"

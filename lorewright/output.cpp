@@ -1,3 +1,5 @@
+// The output writer.
+
 #include "output.h"
 
 #include <cstdio>

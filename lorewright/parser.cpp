@@ -1,3 +1,5 @@
+// The parser and its checks of each title line.
+
 #include "parser.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The reports: their kinds and messages, the byte checks, and their telling.
+
 #include "reports.h"
 
 #include "output.h"

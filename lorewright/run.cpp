@@ -1,3 +1,5 @@
+// The run.
+
 #include "run.h"
 
 #include "banner.h"

@@ -1,3 +1,5 @@
+// The model's store.
+
 #include "store.h"
 
 #include <cstdlib>

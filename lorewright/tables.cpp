@@ -1,3 +1,5 @@
+// The table writer.
+
 #include "tables.h"
 
 #include "banner.h"
