@@ -13,7 +13,7 @@
 // With WRIGHTS_SIGNAL_WHILE_CREATING=1, a SIGTERM comes while the run
 // creates its first new file (an open with O_CREAT and O_EXCL): taken by
 // another thread, while this one goes on to create it 10 ms later and
-// returns 100 ms after that; a removal that finds no file takes 30 ms
+// returns a second after that; a removal that finds no file takes 30 ms
 // more, as a busy machine may make it.  A handler that does not wait for
 // the file being made leaves it behind.  Linux and glibc only.
 #include <dlfcn.h>
@@ -161,7 +161,7 @@ int openFile(const char *symbol, const char *path, int flags, mode_t mode)
     const bool signalled = (flags & O_CREAT) && (flags & O_EXCL) && signalBeforeCreating();
     const int file = real(path, flags, mode);
     if (signalled)
-        usleep(100000);
+        usleep(1000000);   // the run ends in the handler first, however long a busy machine makes it wait
     return file;
 }
 
