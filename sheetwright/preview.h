@@ -38,9 +38,12 @@ struct PREVIEWLAYOUT
 
 // How a marked pixel's square is drawn, row by row: B black, W white, M
 // the mark colour, P the colour the game draws there.  Black beside white
-// shows on any art.
+// shows on any art, and each kind has a shape of its own, so that the
+// kinds tell apart in grayscale, on flat black and on flat white (where
+// only one of the two shows), and side by side: a checker, two upright
+// bars, two level bars.
 const char PREVIEW_LOST[] = "BWBWMWBWB";        // drawn as another colour: covers the pixel
-const char PREVIEW_SOFT[] = "WBWBPBWBW";        // partly transparent, drawn opaque: its colour in the middle
+const char PREVIEW_SOFT[] = "BWBBPBBWB";        // partly transparent, drawn opaque: its colour in the middle
 const char PREVIEW_NEAR[] = "BBBWWWBBB";        // an opaque near green, drawn transparent: covers the pixel
 // With `only` a sheet, that sheet alone under its name, and no palettes
 // or legend.

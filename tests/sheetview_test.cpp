@@ -10,6 +10,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
@@ -263,6 +265,101 @@ TEST_F(Sheetview, MarksEveryPixelThatTheGameDrawsInAnotherColour)
 {
     writeSheets(overflowing);
     expectPictureOfWrittenArrays(overflowing, true);
+}
+
+// The marks as eyes see them: on flat black, white and grey, on the mark
+// colour itself and on random art, in full colour, in grayscale and under
+// the three colour-vision deficiencies (Machado, Oliveira and Fernandes
+// 2009, severity 1, on linear RGB), each mark holds a pixel of a contrast
+// of 4.5:1 or more against what is around it (WCAG's ratio of relative
+// luminances), and each kind's shape (which pixels stand out darker, which
+// lighter, by 3:1 or more) differs from every other's and from its inverse.
+using LINEAR = std::array<double, 3>;
+LINEAR linearOf(uint32_t rgb)
+{
+    LINEAR linear;
+    for (int c = 0; c < 3; c++)
+    {
+        const double v = double(rgb >> (16 - 8 * c) & 0xFF) / 255;
+        linear[size_t(c)] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return linear;
+}
+
+using MATRIX = std::array<std::array<double, 3>, 3>;
+const struct
+{
+    const char *name;
+    MATRIX matrix;
+} VISIONS[] = {
+    {"full colour", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}},
+    {"grayscale", {{{0.2126, 0.7152, 0.0722}, {0.2126, 0.7152, 0.0722}, {0.2126, 0.7152, 0.0722}}}},
+    {"protanopia", {{{0.152286, 1.052583, -0.204868}, {0.114503, 0.786281, 0.099216}, {-0.003882, -0.048116, 1.051998}}}},
+    {"deuteranopia", {{{0.367322, 0.860646, -0.227968}, {0.280085, 0.672501, 0.047413}, {-0.011820, 0.042940, 0.968881}}}},
+    {"tritanopia", {{{1.255528, -0.076749, -0.178779}, {-0.078411, 0.930809, 0.147602}, {0.004733, 0.691367, 0.303900}}}},
+};
+
+double luminanceSeen(uint32_t rgb, const MATRIX &vision)
+{
+    const LINEAR linear = linearOf(rgb);
+    double luminance = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int row = 0; row < 3; row++)
+    {
+        double v = 0;
+        for (int c = 0; c < 3; c++)
+            v += vision[size_t(row)][size_t(c)] * linear[size_t(c)];
+        luminance += weights[row] * std::min(1.0, std::max(0.0, v));
+    }
+    return luminance;
+}
+
+double contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TEST(Marks, ShowAndTellApartOnAnyArtInAnyColourVision)
+{
+    const uint32_t MARK = 0xFF00FF;
+    std::vector<uint32_t> grounds = {0x000000, 0xFFFFFF, 0x808080, MARK};
+    uint32_t noise = 12345;
+    for (int i = 0; i < 500; i++)
+        grounds.push_back((noise = noise * 1103515245 + 12345) >> 8 & 0xFFFFFF);
+    const char *const kinds[] = {PREVIEW_LOST, PREVIEW_SOFT, PREVIEW_NEAR};
+    for (const auto &vision : VISIONS)
+        for (uint32_t ground : grounds)
+        {
+            SCOPED_TRACE(std::string(vision.name) + " on " + std::to_string(ground));
+            const double around = luminanceSeen(ground, vision.matrix);
+            std::string shapes[3];
+            for (int kind = 0; kind < 3; kind++)
+            {
+                double best = 0;
+                for (int cell = 0; cell < 9; cell++)
+                {
+                    const char ink = kinds[kind][cell];
+                    // 'P', the art's own colour, is at its worst the ground's.
+                    const uint32_t rgb = ink == 'B' ? 0x000000 : ink == 'W' ? 0xFFFFFF : ink == 'M' ? MARK : ground;
+                    const double seen = luminanceSeen(rgb, vision.matrix);
+                    best = std::max(best, contrast(seen, around));
+                    shapes[kind] += contrast(seen, around) < 3 ? '.' : seen < around ? 'D' : 'L';
+                }
+                EXPECT_GE(best, 4.5) << kinds[kind];
+            }
+            // Nor one kind the other's inverse: dark and light swapped.
+            auto inverse = [](std::string shape) {
+                for (char &c : shape)
+                    c = c == 'D' ? 'L' : c == 'L' ? 'D' : c;
+                return shape;
+            };
+            for (int a = 0; a < 3; a++)
+                for (int b = a + 1; b < 3; b++)
+                {
+                    EXPECT_NE(shapes[a], shapes[b]) << kinds[a] << " and " << kinds[b];
+                    EXPECT_NE(shapes[a], inverse(shapes[b])) << kinds[a] << " and " << kinds[b] << " inverted";
+                }
+        }
 }
 
 // Where a palette holds magenta, the mark takes the first bright colour
