@@ -260,7 +260,30 @@ void preview_tellPartlyClear(const TILESET &set, std::string &data)
 static const int MARGIN = 8;
 static const int GAP = 12;
 static const int FONT_SCALE = 2;
-static const int LABEL = 5 * FONT_SCALE + 4;   // a line of text and the space under it
+static const int TEXT_HEIGHT = 5 * FONT_SCALE;
+static const int LABEL = TEXT_HEIGHT + 4;   // a line of text and the space under it
+// Between a cell's number and its bar.
+static const int NUMBER_GAP = 2;
+// Above a sheet: the column numbers, then the bars.
+static const int TOP_MARGIN = TEXT_HEIGHT + NUMBER_GAP + PREVIEW_BAR + PREVIEW_BAR_GAP;
+static_assert(LABEL + TOP_MARGIN == PREVIEW_LABEL_ABOVE, "the label stands where preview.h says");
+
+// How wide a text of `characters` is drawn.
+static int textWidth(int characters)
+{
+    return characters * 4 * FONT_SCALE - FONT_SCALE;
+}
+
+static int digitsOf(int number)
+{
+    int digits = 1;
+    while (number >= 10)
+    {
+        number /= 10;
+        digits++;
+    }
+    return digits;
+}
 
 // The drawn length of `pixels` sheet pixels cut into cells of `cell`: the
 // pixels and a grid line before, between and after the cells.
@@ -281,9 +304,17 @@ static int drawnHeight(const TILESET &set, int sheet)
 
 static const int PALETTE_SIDE = 16 * PREVIEW_SWATCH + 17;
 
+// To the left of a sheet: its row numbers, as wide as its last, then the
+// bars.
+static int leftMargin(const TILESET &set, int sheet)
+{
+    const int cellRows = (set.height[sheet] + SHEETS[sheet].cell - 1) / SHEETS[sheet].cell;
+    return textWidth(digitsOf(std::max(cellRows - 1, 0))) + NUMBER_GAP + PREVIEW_BAR + PREVIEW_BAR_GAP;
+}
+
 // The legend: each kind of mark, and the checkerboard, drawn once at three
 // times its size beside its words (the font has no comma).
-enum SAMPLE { SAMPLE_PATTERN, SAMPLE_HATCHING, SAMPLE_FRAME, SAMPLE_CHECKER };
+enum SAMPLE { SAMPLE_PATTERN, SAMPLE_HATCHING, SAMPLE_FRAME, SAMPLE_BAR, SAMPLE_CHECKER };
 struct LEGENDLINE
 {
     SAMPLE sample;
@@ -296,6 +327,8 @@ static const LEGENDLINE LEGEND[] = {
     {SAMPLE_PATTERN, PREVIEW_NEAR, "near green - opaque in the file - transparent in the game - the mark covers the pixel"},
     {SAMPLE_HATCHING, nullptr, "rows left out of the tiles"},
     {SAMPLE_FRAME, nullptr, "a cell that holds a mark"},
+    {SAMPLE_BAR, nullptr, "bars left of a row and above a column of cells that hold marks - each kind in its pattern - "
+                          "numbers count the cells from 0"},
     {SAMPLE_CHECKER, nullptr, "reads 0x0000 - transparent where the game treats 0x0000 so"},
 };
 static const int LEGEND_SAMPLE = 3 * PREVIEW_SCALE;
@@ -362,18 +395,18 @@ PREVIEWLAYOUT preview_layout(const TILESET &set, int only)
 {
     PREVIEWLAYOUT layout = {};
     layout.only = only;
-    const int room = PREVIEW_MOST_SIDE - 2 * MARGIN - LABEL;   // for a column of a sheet under its label
+    const int room = PREVIEW_MOST_SIDE - 2 * MARGIN - PREVIEW_LABEL_ABOVE;   // for a column of a sheet under its label
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
     {
         layout.columnrows[sheet] = rowsInColumn(set, sheet, room);
-        layout.columnstep[sheet] = drawnWidth(set, sheet) + GAP;
+        layout.columnstep[sheet] = leftMargin(set, sheet) + drawnWidth(set, sheet) + GAP;
     }
     if (only >= 0)
     {
-        layout.sheetx[only] = MARGIN;
-        layout.sheety[only] = MARGIN + LABEL;
+        layout.sheetx[only] = MARGIN + leftMargin(set, only);
+        layout.sheety[only] = MARGIN + PREVIEW_LABEL_ABOVE;
         layout.width = MARGIN + columnsOf(layout, set, only) * layout.columnstep[only] - GAP + MARGIN;
-        layout.height = MARGIN + LABEL + columnHeight(layout, set, only) + MARGIN;
+        layout.height = MARGIN + PREVIEW_LABEL_ABOVE + columnHeight(layout, set, only) + MARGIN;
         return layout;
     }
     // Rows of sheets, each row under its names, one under the other while
@@ -386,7 +419,7 @@ PREVIEWLAYOUT preview_layout(const TILESET &set, int only)
         int height = 0;
         for (int sheet = row[0]; sheet <= row[1]; sheet++)
             height = std::max(height, columnHeight(layout, set, sheet));
-        if (y > MARGIN && y + LABEL + height + MARGIN > PREVIEW_MOST_SIDE)
+        if (y > MARGIN && y + PREVIEW_LABEL_ABOVE + height + MARGIN > PREVIEW_MOST_SIDE)
         {
             left = right;
             y = MARGIN;
@@ -394,12 +427,12 @@ PREVIEWLAYOUT preview_layout(const TILESET &set, int only)
         int x = left;
         for (int sheet = row[0]; sheet <= row[1]; sheet++)
         {
-            layout.sheetx[sheet] = x;
-            layout.sheety[sheet] = y + LABEL;
+            layout.sheetx[sheet] = x + leftMargin(set, sheet);
+            layout.sheety[sheet] = y + PREVIEW_LABEL_ABOVE;
             x += columnsOf(layout, set, sheet) * layout.columnstep[sheet];
         }
         right = std::max(right, x);
-        y += LABEL + height + GAP;
+        y += PREVIEW_LABEL_ABOVE + height + GAP;
         bottom = std::max(bottom, y);
     }
     for (int palette : {MASTER, SPRITE})
@@ -708,6 +741,128 @@ static bool isNear(const unsigned char *nearmask, int x, int y, int width)
     return nearmask[nearBitByte(uint64_t(x), uint64_t(y), uint64_t(width))] >> (x % 8) & 1;
 }
 
+// The kinds of mark, as bits, so that a row or a column of cells can hold
+// several.
+enum
+{
+    MARK_LOST = 1,
+    MARK_SOFT = 2,
+    MARK_NEAR = 4
+};
+
+// The near greens of a sheet that the game makes transparent, or null.
+static const unsigned char *clearNearGreens(const TILESET &set, int sheet)
+{
+    return nearGreensClear(set, sheet) ? set.notes[sheet].nearmask : nullptr;
+}
+
+// The kind of mark of the sheet pixel (x, y) of a whole band, or 0: the
+// one rule that the pixels, the frames and the margins share.
+static int markAt(const TILESET &set, int sheet, const unsigned char *near, int x, int y)
+{
+    const size_t at = size_t(y) * size_t(set.width[sheet]) + size_t(x);
+    const unsigned short colour = set.pixels[sheet][at];
+    const unsigned char *partlyClear = set.notes[sheet].partlyClear;
+    return partlyClear && partlyClear[at]                                            ? MARK_SOFT
+           : drawnWrong(set, SHEETS[sheet].palette, colour)                          ? MARK_LOST
+           : near && colour == KEY_GREEN && isNear(near, x, y, set.width[sheet]) ? MARK_NEAR
+                                                                                    : 0;
+}
+
+// The kinds of mark in each row of cells of each sheet, and in each
+// column of cells of each column of the picture that a sheet is drawn in
+// (columns[sheet][pictureColumn * cellsAcross + c]): found once, before
+// the picture's pieces are drawn.
+struct MARGINS
+{
+    std::vector<unsigned char> rows[SHEET_COUNT];
+    std::vector<unsigned char> columns[SHEET_COUNT];
+};
+
+static void findMarginMarks(MARGINS &margins, const TILESET &set, const PREVIEWLAYOUT &layout, int sheet)
+{
+    const int width = set.width[sheet], height = set.height[sheet], cell = SHEETS[sheet].cell;
+    const int across = width / cell, wholeRows = across ? height / cell * cell : 0;
+    const unsigned char *near = clearNearGreens(set, sheet);
+    margins.rows[sheet].assign(size_t((height + cell - 1) / cell), 0);
+    margins.columns[sheet].assign(size_t(columnsOf(layout, set, sheet)) * size_t(across), 0);
+    for (int y = 0; y < wholeRows; y++)
+    {
+        unsigned char &row = margins.rows[sheet][size_t(y / cell)];
+        unsigned char *columns = &margins.columns[sheet][size_t(y / layout.columnrows[sheet]) * size_t(across)];
+        for (int x = 0; x < across * cell; x++)
+            if (const int mark = markAt(set, sheet, near, x, y))
+            {
+                row |= static_cast<unsigned char>(mark);
+                columns[x / cell] |= static_cast<unsigned char>(mark);
+            }
+    }
+}
+
+// A bar of the margin: its length split among the kinds of mark it stands
+// for, in the legend's order, each part in its mark's pattern, a pixel a
+// cell, the pixel's own colour left as the background.
+static void drawBar(CANVAS &canvas, const INKS &inks, int x, int y, int width, int height, int kinds)
+{
+    const char *const patterns[] = {PREVIEW_LOST, PREVIEW_SOFT, PREVIEW_NEAR};
+    int count = 0;
+    for (int kind = 0; kind < 3; kind++)
+        count += kinds >> kind & 1;
+    const bool across = width > height;
+    const int length = across ? width : height;
+    for (int kind = 0, part = 0; kind < 3; kind++)
+    {
+        if (!(kinds >> kind & 1))
+            continue;
+        const int from = length * part / count, to = length * (part + 1) / count;
+        part++;
+        for (int along = from; along < to; along++)
+            for (int side = 0; side < (across ? height : width); side++)
+            {
+                const int px = across ? x + along : x + side, py = across ? y + side : y + along;
+                const char ink = patterns[kind][(py - y) % 3 * 3 + (px - x) % 3];
+                fill(canvas, px, py, 1, 1,
+                     ink == 'B' ? inks.black : ink == 'W' ? inks.white : ink == 'M' ? inks.mark : inks.background);
+            }
+    }
+}
+
+// The margins of a column of a sheet whose first row is drawn at (x0, y0)
+// and which shows the rows [rowStart, rowEnd): the numbers of its cells'
+// rows and columns, and the bars of those that hold a mark.  A number
+// stands by every cell, or every few where cells are too narrow for it.
+static void drawMargins(CANVAS &canvas, const INKS &inks, const TILESET &set, const MARGINS &margins, int sheet,
+                        int pictureColumn, int x0, int y0, int rowStart, int rowEnd)
+{
+    const int cell = SHEETS[sheet].cell, drawnCell = cell * PREVIEW_SCALE + 1, across = set.width[sheet] / cell;
+    const int barx = x0 - PREVIEW_BAR_GAP - PREVIEW_BAR, bary = y0 - PREVIEW_BAR_GAP - PREVIEW_BAR;
+    if (y0 - PREVIEW_LABEL_ABOVE < canvas.top + canvas.rows && y0 > canvas.top)
+    {
+        int every = 1;
+        while (textWidth(digitsOf(across - 1)) + 2 * FONT_SCALE > every * drawnCell)
+            every *= 2;
+        for (int c = 0; c < across; c++)
+        {
+            const int x = x0 + c * drawnCell;
+            if (c % every == 0)
+                drawText(canvas, inks, x + 2, bary - NUMBER_GAP - TEXT_HEIGHT, std::to_string(c));
+            if (const int kinds = margins.columns[sheet][size_t(pictureColumn) * size_t(across) + size_t(c)])
+                drawBar(canvas, inks, x + 1, bary, drawnCell - 1, PREVIEW_BAR, kinds);
+        }
+    }
+    for (int row = rowStart / cell; row * cell < rowEnd; row++)
+    {
+        const int y = y0 + (row - rowStart / cell) * drawnCell;
+        if (y >= canvas.top + canvas.rows || y + drawnCell <= canvas.top)
+            continue;
+        const std::string number = std::to_string(row);
+        drawText(canvas, inks, barx - NUMBER_GAP - textWidth(int(number.size())), y + 2, number);
+        const int rows = std::min(cell, rowEnd - row * cell);
+        if (const int kinds = margins.rows[sheet][size_t(row)])
+            drawBar(canvas, inks, barx, y + 1, PREVIEW_BAR, rows * PREVIEW_SCALE, kinds);
+    }
+}
+
 // The sheet's rows [rowStart, rowEnd), a column of it, whose first row is
 // drawn at (x0, y0); rowStart is a whole number of bands.
 static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int sheet, int x0, int y0, int rowStart,
@@ -716,8 +871,7 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
     const int width = set.width[sheet], height = set.height[sheet], cell = SHEETS[sheet].cell;
     const int palette = SHEETS[sheet].palette;
     const PALETTE &colours = set.palettes[palette];
-    const unsigned char *partlyClear = set.notes[sheet].partlyClear;
-    const unsigned char *near = nearGreensClear(set, sheet) ? set.notes[sheet].nearmask : nullptr;
+    const unsigned char *near = clearNearGreens(set, sheet);
     const MARKINKS lostMark = markInks(inks, PREVIEW_LOST), softMark = markInks(inks, PREVIEW_SOFT),
                    nearMark = markInks(inks, PREVIEW_NEAR);
     fill(canvas, x0, y0, drawnWidth(set, sheet), drawnLength(rowEnd - rowStart, cell), inks.grid);
@@ -733,17 +887,13 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
         const bool inBand = py < canvas.top + canvas.rows && py + PREVIEW_SCALE > canvas.top;
         for (int x = 0, px = x0 + 1; x < width; x++, px += PREVIEW_SCALE + ((x & (cell - 1)) == 0))
         {
-            const size_t at = size_t(y) * size_t(width) + size_t(x);
             if (y >= wholeRows)
             {
                 drawSquare(canvas, inks, px, py, PREVIEW_SCALE, HATCHED, inks.mark);   // a band that is not whole is not cut
                 continue;
             }
-            const unsigned short colour = set.pixels[sheet][at];
-            const MARKINKS *mark = partlyClear && partlyClear[at]                              ? &softMark
-                                   : drawnWrong(set, palette, colour)                         ? &lostMark
-                                   : near && colour == KEY_GREEN && isNear(near, x, y, width) ? &nearMark
-                                                                                              : nullptr;
+            const int kind = markAt(set, sheet, near, x, y);
+            const MARKINKS *mark = kind == MARK_SOFT ? &softMark : kind == MARK_LOST ? &lostMark : kind == MARK_NEAR ? &nearMark : nullptr;
             if (mark)
                 canvas.marked[size_t(x / cell)] = 1;
             if (!inBand)
@@ -768,7 +918,7 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
     // The rows that make no whole band, framed cell by cell, in the last column.
     for (int x = 0; wholeRows < height && rowEnd == height && x < width / cell * cell; x += cell)
         frameCell(canvas, inks, x0, y0, cell, x, wholeRows - rowStart, height - wholeRows);
-    drawText(canvas, inks, x0, y0 - LABEL,
+    drawText(canvas, inks, x0, y0 - PREVIEW_LABEL_ABOVE,
              rowStart == 0 ? set.files[sheet] : set.files[sheet] + " from row " + std::to_string(rowStart));
 }
 
@@ -822,6 +972,9 @@ static void drawLegend(CANVAS &canvas, const INKS &inks, int x0, int y0)
         }
         else if (legend.sample == SAMPLE_FRAME)
             dashedFrame(canvas, inks, x0, y, LEGEND_SAMPLE, LEGEND_SAMPLE);
+        else if (legend.sample == SAMPLE_BAR)
+            drawBar(canvas, inks, x0 + (LEGEND_SAMPLE - PREVIEW_BAR) / 2, y, PREVIEW_BAR, LEGEND_SAMPLE,
+                    MARK_LOST | MARK_SOFT | MARK_NEAR);
         else
             drawSquare(canvas, inks, x0, y, LEGEND_SAMPLE, legend.sample == SAMPLE_HATCHING ? HATCHED : CHECKERED,
                        inks.mark);
@@ -832,17 +985,20 @@ static void drawLegend(CANVAS &canvas, const INKS &inks, int x0, int y0)
 }
 
 // The band of the picture from canvas.top on, everything in it drawn.
-static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const PREVIEWLAYOUT &layout)
+static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const PREVIEWLAYOUT &layout,
+                     const MARGINS &margins)
 {
     fill(canvas, 0, canvas.top, canvas.width, canvas.rows, inks.background);
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
-        if ((layout.only < 0 || layout.only == sheet) && layout.sheety[sheet] - LABEL < canvas.top + canvas.rows &&
+        if ((layout.only < 0 || layout.only == sheet) && layout.sheety[sheet] - PREVIEW_LABEL_ABOVE < canvas.top + canvas.rows &&
             layout.sheety[sheet] + columnHeight(layout, set, sheet) > canvas.top)
             for (int column = 0; column < columnsOf(layout, set, sheet); column++)
             {
                 const int rowStart = column * layout.columnrows[sheet];
-                drawSheet(canvas, inks, set, sheet, layout.sheetx[sheet] + column * layout.columnstep[sheet],
-                          layout.sheety[sheet], rowStart, std::min(set.height[sheet], rowStart + layout.columnrows[sheet]));
+                const int rowEnd = std::min(set.height[sheet], rowStart + layout.columnrows[sheet]);
+                const int x0 = layout.sheetx[sheet] + column * layout.columnstep[sheet];
+                drawSheet(canvas, inks, set, sheet, x0, layout.sheety[sheet], rowStart, rowEnd);
+                drawMargins(canvas, inks, set, margins, sheet, column, x0, layout.sheety[sheet], rowStart, rowEnd);
             }
     if (layout.only >= 0)
         return;   // the sheet alone
@@ -956,7 +1112,7 @@ static void widen(unsigned char *to, const unsigned char *row, int width, int de
 // into a canvas of its own and deflated; throws std::bad_alloc when
 // memory runs out.
 static void deflatePiece(PIECE &piece, const CANVAS &shape, const INKS &inks, const TILESET &set,
-                         const PREVIEWLAYOUT &layout, int zoom, int top, int rows, bool last)
+                         const PREVIEWLAYOUT &layout, const MARGINS &margins, int zoom, int top, int rows, bool last)
 {
     CANVAS canvas = shape;
     const size_t rowBytes = size_t(canvas.width) * size_t(canvas.depth) * size_t(zoom);
@@ -971,7 +1127,7 @@ static void deflatePiece(PIECE &piece, const CANVAS &shape, const INKS &inks, co
         for (canvas.top = top; canvas.top < top + rows; canvas.top += band)
         {
             canvas.rows = std::min(band, top + rows - canvas.top);
-            drawBand(canvas, inks, set, layout);
+            drawBand(canvas, inks, set, layout, margins);
             for (int row = canvas.top; row < canvas.top + canvas.rows; row++)
             {
                 widen(&scanline[1], pixelAt(canvas, 0, row), canvas.width, canvas.depth, zoom);
@@ -995,7 +1151,7 @@ static void deflatePiece(PIECE &piece, const CANVAS &shape, const INKS &inks, co
 // The picture's pieces, drawn and deflated side by side; false when
 // memory ran out.
 static bool deflatePieces(std::vector<PIECE> &pieces, const CANVAS &canvas, const INKS &inks, const TILESET &set,
-                          const PREVIEWLAYOUT &layout, int zoom)
+                          const PREVIEWLAYOUT &layout, const MARGINS &margins, int zoom)
 {
     const int count = (layout.height + PIECE_ROWS - 1) / PIECE_ROWS;
     if (!enoughMemory([&] { pieces.resize(size_t(count)); }))
@@ -1005,7 +1161,7 @@ static bool deflatePieces(std::vector<PIECE> &pieces, const CANVAS &canvas, cons
         PIECE &piece = pieces[i];
         piece = PIECE();   // a piece run again alone starts afresh
         const int top = int(i) * PIECE_ROWS;
-        deflatePiece(piece, canvas, inks, set, layout, zoom, top, std::min(PIECE_ROWS, layout.height - top),
+        deflatePiece(piece, canvas, inks, set, layout, margins, zoom, top, std::min(PIECE_ROWS, layout.height - top),
                      int(i) == count - 1);
     });
 }
@@ -1087,8 +1243,12 @@ const char *preview_write(const TILESET &set, const char *filename, int only, in
             canvas.marked.assign(size_t(widest / 8 + 1), 0);
         }))
         return NO_MEMORY_TO_DRAW;
+    MARGINS margins;
+    const uint64_t pixels = uint64_t(set.width[DUNGEON16]) * uint64_t(set.height[DUNGEON16]);
+    if (!runJobs(SHEET_COUNT, pixels, [&](size_t sheet) { findMarginMarks(margins, set, layout, int(sheet)); }))
+        return NO_MEMORY_TO_DRAW;
     std::vector<PIECE> pieces;
-    if (!deflatePieces(pieces, canvas, inks, set, layout, zoom))
+    if (!deflatePieces(pieces, canvas, inks, set, layout, margins, zoom))
         return NO_MEMORY_TO_DRAW;
     return writePicture(canvas, inks, pieces, layout, zoom, filename);
 }

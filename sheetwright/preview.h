@@ -45,6 +45,17 @@ struct PREVIEWLAYOUT
 const char PREVIEW_LOST[] = "BWBWMWBWB";        // drawn as another colour: covers the pixel
 const char PREVIEW_SOFT[] = "BWBBPBBWB";        // partly transparent, drawn opaque: its colour in the middle
 const char PREVIEW_NEAR[] = "BBBWWWBBB";        // an opaque near green, drawn transparent: covers the pixel
+// Beside each sheet, its margins, so that a picture fit to a screen shows
+// which rows and columns of cells to look at: above the sheet the column
+// numbers of its cells, then a bar PREVIEW_BAR pixels tall over each
+// column of cells that holds a mark; to its left the row numbers, then a
+// bar PREVIEW_BAR wide beside each row of cells that holds one; each bar
+// PREVIEW_BAR_GAP pixels from the grid, in the patterns of the kinds of
+// mark it stands for, one after the other.  A sheet's name stands
+// PREVIEW_LABEL_ABOVE pixels above its grid.
+const int PREVIEW_BAR = 6;
+const int PREVIEW_BAR_GAP = 2;
+const int PREVIEW_LABEL_ABOVE = 34;
 // With `only` a sheet, that sheet alone under its name, and no palettes
 // or legend.
 PREVIEWLAYOUT preview_layout(const TILESET &set, int only = -1);

@@ -205,6 +205,35 @@ class Sheetview : public TempDirTest
                 const bool framed = cellMarked[c] || (row > 0 && cellMarked[c - size_t(perband)]);
                 ASSERT_EQ(middle == 0x000000 || middle == 0xFFFFFF, framed) << "cell " << column << "," << row;
             }
+            // In the margins, a bar left of each row of cells and above each
+            // column of cells that holds a mark (every pattern starts in
+            // black), the background elsewhere; a number by each.
+            const int edge = cell * PREVIEW_SCALE + 1, across = perband, down = int(cellMarked.size()) / perband;
+            const int barx = layout.sheetx[s] - PREVIEW_BAR_GAP - PREVIEW_BAR, bary = layout.sheety[s] - PREVIEW_BAR_GAP - PREVIEW_BAR;
+            auto hasText = [&](int x0, int y0, int width, int height) {
+                for (int y = y0; y < y0 + height; y++)
+                    for (int x = x0; x < x0 + width; x++)
+                        if (picture.at(x, y) == 0xE0E0E0u)
+                            return true;
+                return false;
+            };
+            for (int row = 0; row < down; row++)
+            {
+                bool any = false;
+                for (int column = 0; column < across; column++)
+                    any = any || cellMarked[size_t(row * across + column)];
+                ASSERT_EQ(picture.at(barx, layout.sheety[s] + row * edge + 1), any ? 0x000000u : 0x303030u) << "row " << row;
+                ASSERT_TRUE(hasText(barx - 30, layout.sheety[s] + row * edge, 30, edge)) << "row " << row << "'s number";
+            }
+            for (int column = 0; column < across; column++)
+            {
+                bool any = false;
+                for (int row = 0; row < down; row++)
+                    any = any || cellMarked[size_t(row * across + column)];
+                ASSERT_EQ(picture.at(layout.sheetx[s] + column * edge + 1, bary), any ? 0x000000u : 0x303030u)
+                    << "column " << column;
+                ASSERT_TRUE(hasText(layout.sheetx[s] + column * edge, bary - 12, edge, 12)) << "column " << column << "'s number";
+            }
         }
         EXPECT_EQ(marked > 0, anyMarked);
         if (anyMarked)
@@ -832,7 +861,7 @@ TEST_F(Sheetview, DrawsOneSheetAloneAtAnyZoom)
     ASSERT_EQ(one.height, alone.height);
     // The sheet and its name, as the picture of the set draws them.
     const int x0 = set.sheetx[DUNGEON16] - alone.sheetx[DUNGEON16], y0 = set.sheety[DUNGEON16] - alone.sheety[DUNGEON16];
-    for (int y = alone.sheety[DUNGEON16] - 14; y < alone.height - 8; y++)
+    for (int y = alone.sheety[DUNGEON16] - PREVIEW_LABEL_ABOVE; y < alone.height - 8; y++)
         for (int x = 8; x < alone.width - 8; x++)
             ASSERT_EQ(one.at(x, y), whole.at(x + x0, y + y0)) << x << "," << y;
     for (int zoom : {1, 3, 16})
@@ -894,7 +923,7 @@ TEST_F(Sheetview, DrawsATallSheetInColumnsOfWholeBands)
         for (int x = 0; x < 120; x++)
             for (int y = 0; y < 10; y++)
                 text = text || picture.at(layout.sheetx[DUNGEON16] + column * layout.columnstep[DUNGEON16] + x,
-                                          layout.sheety[DUNGEON16] - 14 + y) == 0xE0E0E0u;
+                                          layout.sheety[DUNGEON16] - PREVIEW_LABEL_ABOVE + y) == 0xE0E0E0u;
         EXPECT_TRUE(text) << "column " << column;
     }
     // The sheets after it are drawn beside it, not under it.
