@@ -750,10 +750,16 @@ enum
     MARK_NEAR = 4
 };
 
-// The near greens of a sheet that the game makes transparent, or null.
+// The near greens of a sheet that the game makes transparent, or null
+// where it has none.
 static const unsigned char *clearNearGreens(const TILESET &set, int sheet)
 {
-    return nearGreensClear(set, sheet) ? set.notes[sheet].nearmask : nullptr;
+    if (!nearGreensClear(set, sheet))
+        return nullptr;
+    for (int near = 0; near < NEAR_GREENS; near++)
+        if (set.notes[sheet].colours->nearcount[near] > 0)
+            return set.notes[sheet].nearmask;
+    return nullptr;
 }
 
 // The kind of mark of the sheet pixel (x, y) of a whole band, or 0: the
@@ -779,29 +785,64 @@ struct MARGINS
     std::vector<unsigned char> columns[SHEET_COUNT];
 };
 
-static void findMarginMarks(MARGINS &margins, const TILESET &set, const PREVIEWLAYOUT &layout, int sheet)
+// The marks of the rows one column of the picture shows of `sheet`, each
+// column's its own job: no two write the same kinds.
+static void findMarginMarks(MARGINS &margins, const TILESET &set, const PREVIEWLAYOUT &layout, int sheet,
+                            int pictureColumn)
 {
     const int width = set.width[sheet], height = set.height[sheet], cell = SHEETS[sheet].cell;
     const int across = width / cell, wholeRows = across ? height / cell * cell : 0;
     const unsigned char *near = clearNearGreens(set, sheet);
-    margins.rows[sheet].assign(size_t((height + cell - 1) / cell), 0);
-    margins.columns[sheet].assign(size_t(columnsOf(layout, set, sheet)) * size_t(across), 0);
-    for (int y = 0; y < wholeRows; y++)
+    const int first = pictureColumn * layout.columnrows[sheet];
+    // A sheet with no colour lost, no partly transparent pixel and no near
+    // green that turns transparent, as most are, holds no mark.
+    const bool none = set.palettes[SHEETS[sheet].palette].lost == 0 && set.notes[sheet].partlyClearCount == 0 && !near;
+    const int last = none ? first : std::min(wholeRows, first + layout.columnrows[sheet]);
+    // Gathered in ints, which no store of a char can be taken to change,
+    // so that the sheet's pointers stay in registers.
+    std::vector<int> columns(size_t(across), 0);
+    for (int y = first; y < last; y += cell)
     {
-        unsigned char &row = margins.rows[sheet][size_t(y / cell)];
-        unsigned char *columns = &margins.columns[sheet][size_t(y / layout.columnrows[sheet]) * size_t(across)];
-        for (int x = 0; x < across * cell; x++)
-            if (const int mark = markAt(set, sheet, near, x, y))
+        int row = 0;
+        for (int line = y; line < y + cell; line++)
+            for (int x = 0; x < across * cell; x++)
             {
-                row |= static_cast<unsigned char>(mark);
-                columns[x / cell] |= static_cast<unsigned char>(mark);
+                const int mark = markAt(set, sheet, near, x, line);
+                row |= mark;
+                columns[size_t(x / cell)] |= mark;
             }
+        margins.rows[sheet][size_t(y / cell)] = static_cast<unsigned char>(row);
     }
+    for (int c = 0; c < across; c++)
+        margins.columns[sheet][size_t(pictureColumn) * size_t(across) + size_t(c)] = static_cast<unsigned char>(columns[size_t(c)]);
+}
+
+// Every sheet's margin marks, found side by side; false when memory ran
+// out.
+static bool findMargins(MARGINS &margins, const TILESET &set, const PREVIEWLAYOUT &layout)
+{
+    std::vector<std::pair<int, int>> jobs;   // a sheet and a column of the picture
+    uint64_t pixels = 0;
+    const bool made = enoughMemory([&] {
+        for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
+        {
+            const int cell = SHEETS[sheet].cell, columns = columnsOf(layout, set, sheet);
+            margins.rows[sheet].assign(size_t((set.height[sheet] + cell - 1) / cell), 0);
+            margins.columns[sheet].assign(size_t(columns) * size_t(set.width[sheet] / cell), 0);
+            for (int column = 0; column < columns; column++)
+                jobs.emplace_back(sheet, column);
+            pixels += uint64_t(set.width[sheet]) * uint64_t(set.height[sheet]);
+        }
+    });
+    return made && runJobs(jobs.size(), pixels * 2, [&](size_t i) {
+        findMarginMarks(margins, set, layout, jobs[i].first, jobs[i].second);
+    });
 }
 
 // A bar of the margin: its length split among the kinds of mark it stands
 // for, in the legend's order, each part in its mark's pattern, a pixel a
-// cell, the pixel's own colour left as the background.
+// cell, the pixel's own colour left as the background; as much of it as
+// lies in the band.
 static void drawBar(CANVAS &canvas, const INKS &inks, int x, int y, int width, int height, int kinds)
 {
     const char *const patterns[] = {PREVIEW_LOST, PREVIEW_SOFT, PREVIEW_NEAR};
@@ -810,20 +851,18 @@ static void drawBar(CANVAS &canvas, const INKS &inks, int x, int y, int width, i
         count += kinds >> kind & 1;
     const bool across = width > height;
     const int length = across ? width : height;
-    for (int kind = 0, part = 0; kind < 3; kind++)
+    for (int row = std::max(y, canvas.top); row < std::min(y + height, canvas.top + canvas.rows); row++)
     {
-        if (!(kinds >> kind & 1))
-            continue;
-        const int from = length * part / count, to = length * (part + 1) / count;
-        part++;
-        for (int along = from; along < to; along++)
-            for (int side = 0; side < (across ? height : width); side++)
-            {
-                const int px = across ? x + along : x + side, py = across ? y + side : y + along;
-                const char ink = patterns[kind][(py - y) % 3 * 3 + (px - x) % 3];
-                fill(canvas, px, py, 1, 1,
-                     ink == 'B' ? inks.black : ink == 'W' ? inks.white : ink == 'M' ? inks.mark : inks.background);
-            }
+        unsigned char *at = pixelAt(canvas, x, row);
+        for (int column = x; column < x + width; column++, at += canvas.depth)
+        {
+            const int along = across ? column - x : row - y;
+            int part = along * count / length, kind = 0;   // the part `along` falls in, and its kind
+            while (!(kinds >> kind & 1) || part-- > 0)
+                kind++;
+            const char ink = patterns[kind][(row - y) % 3 * 3 + (column - x) % 3];
+            put(canvas, at, ink == 'B' ? inks.black : ink == 'W' ? inks.white : ink == 'M' ? inks.mark : inks.background);
+        }
     }
 }
 
@@ -1244,8 +1283,7 @@ const char *preview_write(const TILESET &set, const char *filename, int only, in
         }))
         return NO_MEMORY_TO_DRAW;
     MARGINS margins;
-    const uint64_t pixels = uint64_t(set.width[DUNGEON16]) * uint64_t(set.height[DUNGEON16]);
-    if (!runJobs(SHEET_COUNT, pixels, [&](size_t sheet) { findMarginMarks(margins, set, layout, int(sheet)); }))
+    if (!findMargins(margins, set, layout))
         return NO_MEMORY_TO_DRAW;
     std::vector<PIECE> pieces;
     if (!deflatePieces(pieces, canvas, inks, set, layout, margins, zoom))
