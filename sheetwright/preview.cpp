@@ -138,6 +138,8 @@ static void walkStretch(const TILESET &set, int palette, STRETCH &stretch)
     for (size_t j = stretch.from; j < stretch.to; j++)
         for (int s = pass.first; s < pass.first + pass.count; s++)
         {
+            if (set.refused && (!set.pixels[s] || j >= tileset_area(set, s)))
+                continue;   // a sheet that did not load, or is of another size
             const unsigned short colour = set.pixels[s][j] & 0x7FFF;
             if (set.colourmaps[palette][colour] != SHARED_ENTRY)
                 continue;
@@ -158,7 +160,7 @@ void preview_tellLostColours(const TILESET &set, int palette, std::string &data)
     for (int p = 0; p < PALETTE_PASSES[palette].count; p++)
     {
         const PALETTEPASS &pass = PALETTE_PASSES[palette].passes[p];
-        const size_t area = tileset_area(set, pass.first);
+        const size_t area = tileset_passArea(set, pass);
         for (size_t from = 0; from < area; from += STRETCH_PIXELS)
             stretches.push_back({p, from, std::min(area, from + STRETCH_PIXELS), {}, {}});
         pixels += uint64_t(area) * uint64_t(pass.count);
@@ -338,15 +340,15 @@ static const int LEGEND_LINES = int(sizeof LEGEND / sizeof LEGEND[0]);
 // picture.
 static const size_t LEGEND_COLUMNS = size_t(PALETTE_SIDE - LEGEND_SAMPLE - 6) / (4 * FONT_SCALE);
 
-// The words of a legend line cut at spaces into rows of at most
-// LEGEND_COLUMNS characters.
-static std::vector<std::string> legendRows(const char *words)
+// Words cut at spaces into rows of at most `columns` characters (a word
+// longer than that stands alone in its row).
+static std::vector<std::string> wrapped(const char *words, size_t columns)
 {
     std::vector<std::string> rows(1);
     for (const char *word = words; *word;)
     {
         const size_t length = strcspn(word, " ");
-        if (!rows.back().empty() && rows.back().size() + 1 + length > LEGEND_COLUMNS)
+        if (!rows.back().empty() && rows.back().size() + 1 + length > columns)
             rows.emplace_back();
         if (!rows.back().empty())
             rows.back() += ' ';
@@ -359,7 +361,7 @@ static std::vector<std::string> legendRows(const char *words)
 
 static int legendLineHeight(const LEGENDLINE &line)
 {
-    return std::max(LEGEND_SAMPLE, int(legendRows(line.words).size()) * LEGEND_TEXT_ROW) + 4;
+    return std::max(LEGEND_SAMPLE, int(wrapped(line.words, LEGEND_COLUMNS).size()) * LEGEND_TEXT_ROW) + 4;
 }
 
 static int legendHeight()
@@ -368,6 +370,35 @@ static int legendHeight()
     for (const LEGENDLINE &line : LEGEND)
         height += legendLineHeight(line);
     return height;
+}
+
+// The lines of `text`, each wrapped.
+static std::vector<std::string> wrappedLines(const std::string &text, size_t columns)
+{
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; at < text.size(); at = end + 1)
+    {
+        end = std::min(text.find('\n', at), text.size());
+        for (const std::string &row : wrapped(text.substr(at, end - at).c_str(), columns))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+// A refused set's band: a heading and every line the conversion told,
+// in large letters, wrapped to the picture's width, so that they read
+// when the picture is fit to a screen.
+static const int REFUSAL_SCALE = 4;
+static const int REFUSAL_ROW = 5 * REFUSAL_SCALE + 6;
+static const char REFUSAL_HEADING[] = "the tile set is refused - this picture shows what loaded:";
+
+static std::vector<std::string> refusalRows(const TILESET &set, int width)
+{
+    const size_t columns = size_t(std::max(1, (width - 2 * MARGIN) / (4 * REFUSAL_SCALE)));
+    std::vector<std::string> rows = wrapped(REFUSAL_HEADING, columns);
+    for (const std::string &row : wrappedLines(set.refusals, columns))
+        rows.push_back(row);
+    return rows;
 }
 
 // The sheet rows a column of `sheet` shows, within `room` pixels of
@@ -391,7 +422,25 @@ static int columnHeight(const PREVIEWLAYOUT &layout, const TILESET &set, int she
     return drawnLength(std::min(set.height[sheet], layout.columnrows[sheet]), SHEETS[sheet].cell);
 }
 
+static PREVIEWLAYOUT layoutOfSheets(const TILESET &set, int only);
+
+// A refused set's band stands above everything else.
 PREVIEWLAYOUT preview_layout(const TILESET &set, int only)
+{
+    PREVIEWLAYOUT layout = layoutOfSheets(set, only);
+    if (!set.refused)
+        return layout;
+    layout.refusalheight = int(refusalRows(set, layout.width).size()) * REFUSAL_ROW + GAP;
+    for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
+        layout.sheety[sheet] += layout.refusalheight;
+    for (int palette : {MASTER, SPRITE})
+        layout.palettey[palette] += layout.refusalheight;
+    layout.legendy += layout.refusalheight;
+    layout.height += layout.refusalheight;
+    return layout;
+}
+
+static PREVIEWLAYOUT layoutOfSheets(const TILESET &set, int only)
 {
     PREVIEWLAYOUT layout = {};
     layout.only = only;
@@ -669,10 +718,13 @@ static const GLYPH FONT[] = {
     {'O', "25552"}, {'P', "65644"}, {'Q', "25563"}, {'R', "65655"}, {'S', "34216"}, {'T', "72222"}, {'U', "55557"},
     {'V', "55552"}, {'W', "55775"}, {'X', "55255"}, {'Y', "55222"}, {'Z', "71247"}, {'0', "75557"}, {'1', "26227"},
     {'2', "61247"}, {'3', "61216"}, {'4', "55711"}, {'5', "74616"}, {'6', "34757"}, {'7', "71222"}, {'8', "75757"},
-    {'9', "75716"}, {'_', "00007"}, {'.', "00002"}, {'-', "00700"},
+    {'9', "75716"}, {'_', "00007"}, {'.', "00002"}, {'-', "00700"}, {':', "02020"}, {',', "00024"},
+    {'(', "12221"}, {')', "42224"}, {'\'', "22000"}, {'"', "55000"}, {'/', "11244"}, {'*', "05250"},
+    {'!', "22202"}, {'?', "61202"}, {'=', "07070"}, {'+', "02720"},
 };
 
-static void drawText(CANVAS &canvas, const INKS &inks, int x, int y, const std::string &text)
+// A line of text, each pixel of the font a square of `scale`.
+static void drawText(CANVAS &canvas, const INKS &inks, int x, int y, const std::string &text, int scale = FONT_SCALE)
 {
     for (char c : text)
     {
@@ -682,9 +734,8 @@ static void drawText(CANVAS &canvas, const INKS &inks, int x, int y, const std::
                 for (int row = 0; row < 5; row++)
                     for (int column = 0; column < 3; column++)
                         if ((glyph.rows[row] - '0') >> (2 - column) & 1)
-                            fill(canvas, x + column * FONT_SCALE, y + row * FONT_SCALE, FONT_SCALE, FONT_SCALE,
-                                 inks.text);
-        x += 4 * FONT_SCALE;
+                            fill(canvas, x + column * scale, y + row * scale, scale, scale, inks.text);
+        x += 4 * scale;
     }
 }
 
@@ -796,7 +847,8 @@ static void findMarginMarks(MARGINS &margins, const TILESET &set, const PREVIEWL
     const int first = pictureColumn * layout.columnrows[sheet];
     // A sheet with no colour lost, no partly transparent pixel and no near
     // green that turns transparent, as most are, holds no mark.
-    const bool none = set.palettes[SHEETS[sheet].palette].lost == 0 && set.notes[sheet].partlyClearCount == 0 && !near;
+    const bool none = !set.pixels[sheet] ||
+                      (set.palettes[SHEETS[sheet].palette].lost == 0 && set.notes[sheet].partlyClearCount == 0 && !near);
     const int last = none ? first : std::min(wholeRows, first + layout.columnrows[sheet]);
     // Gathered in ints, which no store of a char can be taken to change,
     // so that the sheet's pointers stay in registers.
@@ -873,6 +925,8 @@ static void drawBar(CANVAS &canvas, const INKS &inks, int x, int y, int width, i
 static void drawMargins(CANVAS &canvas, const INKS &inks, const TILESET &set, const MARGINS &margins, int sheet,
                         int pictureColumn, int x0, int y0, int rowStart, int rowEnd)
 {
+    if (!set.pixels[sheet])
+        return;   // a sheet that did not load has no cells
     const int cell = SHEETS[sheet].cell, drawnCell = cell * PREVIEW_SCALE + 1, across = set.width[sheet] / cell;
     const int barx = x0 - PREVIEW_BAR_GAP - PREVIEW_BAR, bary = y0 - PREVIEW_BAR_GAP - PREVIEW_BAR;
     if (y0 - PREVIEW_LABEL_ABOVE < canvas.top + canvas.rows && y0 > canvas.top)
@@ -904,9 +958,25 @@ static void drawMargins(CANVAS &canvas, const INKS &inks, const TILESET &set, co
 
 // The sheet's rows [rowStart, rowEnd), a column of it, whose first row is
 // drawn at (x0, y0); rowStart is a whole number of bands.
+// A sheet that did not load: an empty frame of its expected size, in the
+// dashes of a cell's frame, that holds what the conversion told of it.
+static void drawEmptySheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int sheet, int x0, int y0)
+{
+    const int width = drawnWidth(set, sheet), height = drawnHeight(set, sheet);
+    dashedFrame(canvas, inks, x0, y0, width, height);
+    const size_t columns = size_t(std::max(1, (width - 8) / (4 * FONT_SCALE)));
+    int y = y0 + 4;
+    for (const std::string &row : wrappedLines(set.told[sheet], columns))
+        if ((y += TEXT_HEIGHT + 2) < y0 + height)   // as many as the frame holds
+            drawText(canvas, inks, x0 + 4, y - TEXT_HEIGHT - 2, row);
+    drawText(canvas, inks, x0, y0 - PREVIEW_LABEL_ABOVE, set.files[sheet]);
+}
+
 static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int sheet, int x0, int y0, int rowStart,
                       int rowEnd)
 {
+    if (!set.pixels[sheet])
+        return drawEmptySheet(canvas, inks, set, sheet, x0, y0);
     const int width = set.width[sheet], height = set.height[sheet], cell = SHEETS[sheet].cell;
     const int palette = SHEETS[sheet].palette;
     const PALETTE &colours = set.palettes[palette];
@@ -1017,17 +1087,26 @@ static void drawLegend(CANVAS &canvas, const INKS &inks, int x0, int y0)
         else
             drawSquare(canvas, inks, x0, y, LEGEND_SAMPLE, legend.sample == SAMPLE_HATCHING ? HATCHED : CHECKERED,
                        inks.mark);
-        const std::vector<std::string> rows = legendRows(legend.words);
+        const std::vector<std::string> rows = wrapped(legend.words, LEGEND_COLUMNS);
         for (size_t row = 0; row < rows.size(); row++)
             drawText(canvas, inks, x0 + LEGEND_SAMPLE + 6, y + int(row) * LEGEND_TEXT_ROW, rows[row]);
     }
 }
 
 // The band of the picture from canvas.top on, everything in it drawn.
+static void drawRefusals(CANVAS &canvas, const INKS &inks, const TILESET &set, const PREVIEWLAYOUT &layout)
+{
+    const std::vector<std::string> rows = refusalRows(set, layout.width);
+    for (size_t row = 0; row < rows.size(); row++)
+        drawText(canvas, inks, MARGIN, MARGIN + int(row) * REFUSAL_ROW, rows[row], REFUSAL_SCALE);
+}
+
 static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const PREVIEWLAYOUT &layout,
                      const MARGINS &margins)
 {
     fill(canvas, 0, canvas.top, canvas.width, canvas.rows, inks.background);
+    if (layout.refusalheight > 0 && canvas.top < MARGIN + layout.refusalheight)
+        drawRefusals(canvas, inks, set, layout);
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
         if ((layout.only < 0 || layout.only == sheet) && layout.sheety[sheet] - PREVIEW_LABEL_ABOVE < canvas.top + canvas.rows &&
             layout.sheety[sheet] + columnHeight(layout, set, sheet) > canvas.top)

@@ -34,6 +34,7 @@ struct PREVIEWLAYOUT
     int columnstep[SHEET_COUNT];
     int palettex[2], palettey[2];
     int legendx, legendy, legendheight;
+    int refusalheight;   // a refused set's: the band at the top that lists what the conversion told
 };
 
 // How a marked pixel's square is drawn, row by row: B black, W white, M
@@ -56,6 +57,9 @@ const char PREVIEW_NEAR[] = "BBBWWWBBB";        // an opaque near green, drawn t
 const int PREVIEW_BAR = 6;
 const int PREVIEW_BAR_GAP = 2;
 const int PREVIEW_LABEL_ABOVE = 34;
+// A refused set (set.refused) is drawn as far as it loaded, under a band
+// that lists what the conversion told in large letters; a sheet that did
+// not load is an empty frame of its expected size that holds its lines.
 // With `only` a sheet, that sheet alone under its name, and no palettes
 // or legend.
 PREVIEWLAYOUT preview_layout(const TILESET &set, int only = -1);

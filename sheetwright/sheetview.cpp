@@ -5,9 +5,10 @@
 // it draws that sheet alone (into tileset-NAME.png by default), --zoom N
 // times its size.  With --report FILE it also writes what it told, as
 // data for a build step (see preview.h).  Exit status 0 when the picture
-// (and the report) was written, 1 otherwise or when a sheet has partly
-// transparent pixels, 2 for a wrong command line; --help and --version
-// print their line and exit 0.
+// (and the report) was written, 1 otherwise, or when a sheet has partly
+// transparent pixels or the set is refused (it is drawn as far as it
+// loaded), 2 for a wrong command line; --help and --version print their
+// line and exit 0.
 #include "preview.h"
 #include "replace.h"
 #include "tileset.h"
@@ -125,8 +126,10 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    // A set refused for its sheets is drawn as far as it loaded; one that
+    // memory stopped is not drawn.
     TILESET set;
-    if (!tileset_convert(set, true))
+    if (!tileset_convert(set, true) && !set.refused)
     {
         replace_messagesTold(stdout, stderr);
         return 1;
@@ -155,5 +158,5 @@ int main(int argc, char **argv)
     if (!reported)
         printf(CANNOT_WRITE_REPORT, asked.report);
     const bool told = replace_messagesTold(stdout, stderr);
-    return failure || partlyClear || !reported || !told ? 1 : 0;
+    return failure || partlyClear || set.refused || !reported || !told ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "tiles.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -45,6 +46,22 @@ static const char *const LOST_COLOURS[2] = {"%d colours lost in truncation to 25
 static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
 static const unsigned short SPRITE_RESERVED[] = {0x0000};
 
+// What the conversion tells of a sheet, on standard output, kept with the
+// set too, for the picture of a set that does not convert.
+static void tellOf(TILESET &set, int sheet, const char *format, ...)
+{
+    va_list arguments, again;
+    va_start(arguments, format);
+    va_copy(again, arguments);
+    vprintf(format, arguments);
+    va_end(arguments);
+    char line[512];   // a sheet's name and numbers: far shorter
+    vsnprintf(line, sizeof line, format, again);
+    va_end(again);
+    set.told[sheet] += line;
+    set.refusals += line;
+}
+
 // A sheet is read from NAME.bmp where that exists, else from NAME.png
 // where that exists; one with neither is missing as NAME.bmp.
 static std::string sheetFile(const std::string &name)
@@ -65,8 +82,9 @@ static void tellBothForms(const std::string &name)
 
 // After a sheet that is not there: a file of its name in another case, in
 // either form, which a system that tells case apart does not take for it.
-static void tellNearNames(const std::string &name)
+static void tellNearNames(TILESET &set, int sheet)
 {
+    const std::string name = SHEETS[sheet].name;
     auto lower = [](std::string text) {
         for (char &c : text)
             c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -84,7 +102,7 @@ static void tellNearNames(const std::string &name)
     }
     std::sort(near.begin(), near.end());   // the directory's order is the system's
     for (const std::string &file : near)
-        printf(NEAR_NAME, file.c_str());
+        tellOf(set, sheet, NEAR_NAME, file.c_str());
 }
 
 bool tileset_reads(const char *filename)
@@ -179,19 +197,19 @@ static bool sizeAccepted(const SIZEGROUP &group, int width, int minheight)
 }
 
 
-static void tellFailedLoad(const std::string &file, const std::string &name)
+static void tellFailedLoad(TILESET &set, int sheet)
 {
-    printf(FAILED_TO_LOAD, file.c_str());
+    tellOf(set, sheet, FAILED_TO_LOAD, set.files[sheet].c_str());
     std::error_code unknown;
-    if (!std::filesystem::exists(file, unknown))
-        tellNearNames(name);
+    if (!std::filesystem::exists(set.files[sheet], unknown))
+        tellNearNames(set, sheet);
 }
 
 // The nine images load side by side, each with its own size; then, in
 // load order, each one's reader messages are told and its size joins its
 // group.  Alphabets are
 // reported as they come, the other four after all of them.
-static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forPicture)
+static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forPicture, bool &short_of_memory)
 {
     std::string said[SHEET_COUNT];
     uint64_t bytes = 0;
@@ -222,18 +240,21 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forPict
     {
         tellBothForms(SHEETS[i].name);
         load_tell(said[i], enough[i], set.files[i].c_str());
+        set.told[i] = said[i];
+        set.refusals += said[i];
         // A sheet of a wrong width was measured, not read: its size is
         // told with its group's.
         set.measured[i] = limits[i].measured;
         if (tileset_hasSize(set, i))
             addToGroup(groups[groupOf(i)], set.width[i], set.height[i]);
         else if (i <= ALPHABET_HEAVY)
-            tellFailedLoad(set.files[i], SHEETS[i].name);
+            tellFailedLoad(set, i);
         loaded = loaded && set.pixels[i];
+        short_of_memory = short_of_memory || !enough[i];
     }
     for (int i = DUNGEON16; i < SHEET_COUNT; i++)
         if (!tileset_hasSize(set, i))
-            tellFailedLoad(set.files[i], SHEETS[i].name);
+            tellFailedLoad(set, i);
     return loaded;
 }
 
@@ -252,32 +273,50 @@ static std::string groupFile(const TILESET &set, int named, GROUP group)
 // Every check is made, so every wrong size is told, each followed by the
 // size of every sheet of its group that loaded.  A group is checked only
 // when the sheet that names it loaded.
-static bool checkSizes(const TILESET &set, const SIZEGROUP groups[GROUP_COUNT])
+// Each group's check: the sheet whose file names it, its one width and
+// its least height.
+static const struct
 {
-    const struct
-    {
-        int named;   // the sheet whose file names the group
-        GROUP group;
-        int width, minheight;
-    } checks[] = {
-        {ALPHABET_CLASSIC, ALPHABETS, ALPHABET_WIDTH, 88},
-        {DUNGEON16, DUNGEON, CELL_SHEET_WIDTH, 192},
-        {MINI16, MINI, CELL_SHEET_WIDTH, 64},
-        {SPRITE16, SPRITES, CELL_SHEET_WIDTH, 32},
-    };
+    int named;
+    GROUP group;
+    int width, minheight;
+} SIZE_CHECKS[] = {
+    {ALPHABET_CLASSIC, ALPHABETS, ALPHABET_WIDTH, 88},
+    {DUNGEON16, DUNGEON, CELL_SHEET_WIDTH, 192},
+    {MINI16, MINI, CELL_SHEET_WIDTH, 64},
+    {SPRITE16, SPRITES, CELL_SHEET_WIDTH, 32},
+};
+
+static bool checkSizes(TILESET &set, const SIZEGROUP groups[GROUP_COUNT])
+{
     bool accepted = true;
-    for (const auto &check : checks)
+    for (const auto &check : SIZE_CHECKS)
     {
         const bool loaded = check.group == ALPHABETS ? groups[ALPHABETS].loaded : tileset_hasSize(set, check.named);
         if (!loaded || sizeAccepted(groups[check.group], check.width, check.minheight))
             continue;
-        printf(WRONG_SIZE, groupFile(set, check.named, check.group).c_str(), check.width, check.minheight);
+        tellOf(set, check.named, WRONG_SIZE, groupFile(set, check.named, check.group).c_str(), check.width,
+               check.minheight);
         for (int i = 0; i < SHEET_COUNT; i++)
             if (groupOf(i) == check.group && tileset_hasSize(set, i))
-                printf(FOUND_SIZE, set.files[i].c_str(), set.width[i], set.height[i]);
+                tellOf(set, i, FOUND_SIZE, set.files[i].c_str(), set.width[i], set.height[i]);
         accepted = false;
     }
     return accepted;
+}
+
+// A set refused for its sheets, kept for its picture: a sheet that did
+// not load takes its group's least size, with no pixels.
+static void keepRefusedSet(TILESET &set)
+{
+    for (int i = 0; i < SHEET_COUNT; i++)
+        for (const auto &check : SIZE_CHECKS)
+            if (check.group == groupOf(i) && !set.pixels[i])
+            {
+                set.width[i] = check.width;
+                set.height[i] = check.minheight;
+            }
+    set.refused = true;
 }
 
 bool tileset_hasSize(const TILESET &set, int sheet)
@@ -290,6 +329,14 @@ size_t tileset_area(const TILESET &set, int sheet)
     return size_t(set.width[sheet]) * size_t(set.height[sheet]);
 }
 
+size_t tileset_passArea(const TILESET &set, const PALETTEPASS &pass)
+{
+    size_t area = 0;
+    for (int s = pass.first; s < pass.first + pass.count; s++)
+        area = std::max(area, tileset_area(set, s));
+    return area;
+}
+
 // A palette over its passes, in their order, into its own colour map.
 static void buildPalette(TILESET &set, int which, const unsigned short *reserved, int reservedcount)
 {
@@ -299,13 +346,18 @@ static void buildPalette(TILESET &set, int which, const unsigned short *reserved
     for (int p = 0; p < PALETTE_PASSES[which].count; p++)
     {
         const PALETTEPASS &pass = PALETTE_PASSES[which].passes[p];
-        const size_t area = tileset_area(set, pass.first);
-        if (pass.count == 1)
+        const size_t area = tileset_passArea(set, pass);
+        if (pass.count == 1 && set.pixels[pass.first])
             palette_addPixels(colourmap, palette, set.pixels[pass.first], area);
-        else
+        else if (!set.refused)
             for (size_t j = 0; j < area; j++)
                 for (int s = pass.first; s < pass.first + pass.count; s++)
                     palette_addColour(colourmap, palette, set.pixels[s][j]);
+        else   // the sheets that loaded, each of its own size
+            for (size_t j = 0; j < area; j++)
+                for (int s = pass.first; s < pass.first + pass.count; s++)
+                    if (set.pixels[s] && j < tileset_area(set, s))
+                        palette_addColour(colourmap, palette, set.pixels[s][j]);
     }
     palette_finish(palette);
 }
@@ -324,6 +376,8 @@ static void cutSideBySide(TILESET &set)
     uint64_t pixels = 0;
     for (int i = 0; i < SHEET_COUNT; i++)
     {
+        if (!set.pixels[i])
+            continue;   // of a refused set: it did not load
         const int width = set.width[i], height = set.height[i], cell = SHEETS[i].cell;
         const size_t bands = wholeBands(width, height, cell);
         set.tiles[i] = newTiles(width, height, cell);
@@ -365,25 +419,32 @@ bool tileset_convert(TILESET &set, bool forPicture)
 {
     set = TILESET();
     SIZEGROUP groups[GROUP_COUNT] = {};
-    bool loaded = false, sized = false;
+    bool loaded = false, sized = false, short_of_memory = false;
     bool converted = enoughMemory([&] {
-        loaded = loadSheets(set, groups, forPicture);
+        loaded = loadSheets(set, groups, forPicture, short_of_memory);
         sized = checkSizes(set, groups);
-        if (!loaded || !sized)
+        // A set refused for what its sheets hold is kept for its picture;
+        // one that memory stopped is not drawn.
+        forPicture = forPicture && !short_of_memory;
+        if ((!loaded || !sized) && !forPicture)
             return;
-        tellPartialBands(set);
+        if (!loaded || !sized)
+            keepRefusedSet(set);
+        else
+            tellPartialBands(set);
         buildPalette(set, MASTER, MASTER_RESERVED, 4);
         buildPalette(set, SPRITE, SPRITE_RESERVED, 1);
         cutSideBySide(set);
     });
     if (!converted)
         fputs(NO_MEMORY_TO_CONVERT, stdout);
-    if (!converted || !loaded || !sized)
+    if (!converted || ((!loaded || !sized) && !forPicture))
     {
         tileset_release(set);
+        set.refused = false;   // nothing is kept
         return false;
     }
-    return true;
+    return loaded && sized;
 }
 
 void tileset_tellLost(const TILESET &set, int palette)

@@ -86,6 +86,12 @@ struct TILESET
     unsigned char *tiles[SHEET_COUNT];
     SHEETNOTES notes[SHEET_COUNT];         // forPicture: what the files hold that packing changes
     bool measured[SHEET_COUNT];            // of a width refused from its header: sized, its pixels never read
+    // forPicture: what the conversion told of each sheet, and whether it
+    // refused the set, which is then kept as far as it loaded: a sheet
+    // that did not load has no pixels and its expected size.
+    std::string told[SHEET_COUNT];
+    std::string refusals;   // all of it, in the order told
+    bool refused;
 };
 
 // Loads the nine sheets from the current directory, checks their sizes,
@@ -93,9 +99,14 @@ struct TILESET
 // told on standard output; false (with nothing held) when they stop it.
 // `forPicture` (sheetview) keeps what packing changes in set.notes, and a
 // PNG's partly transparent pixels are taken as opaque, kept there and
-// told, instead of refusing the sheet.
+// told, instead of refusing the sheet; and a set that is refused for its
+// sheets is kept as far as it loaded (set.refused): its palettes built
+// from the sheets that loaded, those sheets cut.
 bool tileset_convert(TILESET &set, bool forPicture = false);
 size_t tileset_area(const TILESET &set, int sheet);
+// The pixels a pass reads of each of its sheets: the largest sheet's, the
+// same for all but in a refused set.
+size_t tileset_passArea(const TILESET &set, const PALETTEPASS &pass);
 // True when the sheet's size is known: it loaded, or was measured.
 bool tileset_hasSize(const TILESET &set, int sheet);
 // True when the conversion reads `filename`: one of the nine sheets in

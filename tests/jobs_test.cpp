@@ -2,40 +2,17 @@
 // may use (its affinity, as taskset sets it), at most eight, and again in
 // every later run of jobs.
 
-#include "jobs.h"
-
-#include <gtest/gtest.h>
+#include "harness.h"
 
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <mutex>
-#include <set>
-#include <thread>
-
 namespace {
 
-// The threads that ran 64 jobs of a few milliseconds each: long enough
-// that every helper started takes some.
-size_t threadsThatRanJobs()
-{
-    std::mutex lock;
-    std::set<std::thread::id> threads;
-    runJobs(64, uint64_t(1) << 30, [&](size_t) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        std::lock_guard<std::mutex> held(lock);
-        threads.insert(std::this_thread::get_id());
-    });
-    return threads.size();
-}
-
-// In a child process held to the first `processors` processors this
-// process may use, before it has run any jobs: the threads of two runs of
-// jobs, one after the other, as the child's exit status (10 * first +
-// second).
-int threadsOnProcessors(int processors)
+// What the probe prints, started held to the first `processors` of the
+// processors this process may use: the threads of its two runs of jobs.
+std::string threadsOnProcessors(int processors)
 {
     cpu_set_t allowed, held;
     EXPECT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
@@ -46,18 +23,25 @@ int threadsOnProcessors(int processors)
             CPU_SET(cpu, &held);
             taken++;
         }
+    int out[2];
+    if (pipe(out) != 0)
+        return "no pipe";
     const pid_t child = fork();
     if (child == 0)
     {
-        if (sched_setaffinity(0, sizeof held, &held) != 0)
-            _exit(99);
-        const size_t first = threadsThatRanJobs();
-        const size_t second = threadsThatRanJobs();
-        _exit(int(10 * first + second));
+        dup2(out[1], STDOUT_FILENO);
+        if (sched_setaffinity(0, sizeof held, &held) == 0)
+            execl(JOBS_PROBE, JOBS_PROBE, static_cast<char *>(nullptr));
+        _exit(127);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(out[1]);
+    std::string printed;
+    char buffer[64];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, size_t(got));
+    close(out[0]);
+    waitpid(child, nullptr, 0);
+    return printed;
 }
 
 TEST(Jobs, SpreadOverTheProcessorsTheProcessMayUseInEveryRun)
@@ -65,13 +49,13 @@ TEST(Jobs, SpreadOverTheProcessorsTheProcessMayUseInEveryRun)
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
     const int available = CPU_COUNT(&allowed);
-    EXPECT_EQ(threadsOnProcessors(1), 11) << "held to one processor (taskset -c 0), one thread";
+    EXPECT_EQ(threadsOnProcessors(1), "1 1\n") << "held to one processor (taskset -c 0), one thread";
     if (available < 2)
         GTEST_SKIP() << "one processor: no helpers to spread over";
-    EXPECT_EQ(threadsOnProcessors(2), 22) << "two processors, two threads, in the second run too";
+    EXPECT_EQ(threadsOnProcessors(2), "2 2\n") << "two processors, two threads, in the second run too";
     if (available >= 8)
     {
-        EXPECT_EQ(threadsOnProcessors(available), 88) << "never more than eight";
+        EXPECT_EQ(threadsOnProcessors(available), "8 8\n") << "never more than eight";
     }
 }
 

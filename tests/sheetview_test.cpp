@@ -684,17 +684,18 @@ TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
         std::function<void(Sheetview &)> change;
         std::string arguments;
         std::string out;
+        bool drawn;   // a refused set is drawn as far as it loaded
     } cases[] = {
         {"a missing sheet", [](Sheetview &t) { fs::remove(t.dir / "alphabet_brass.bmp"); }, "",
-         "Failed to load alphabet_brass.bmp\n"},
+         "Failed to load alphabet_brass.bmp\n", true},
         {"a wrong size",
          [](Sheetview &t) { t.put("sprite16.bmp", picture24(384, 16, [](int, int) { return 0u; }).bytes()); }, "",
-         "sprite16.bmp incorrect size, must be 384x32\n  sprite16.bmp is 384x16\n"},
+         "sprite16.bmp incorrect size, must be 384x32\n  sprite16.bmp is 384x16\n", true},
         {"a picture in a directory that does not exist", [](Sheetview &) {}, "missing/view.png",
-         "Failure to write to missing/view.png\n"},
+         "Failure to write to missing/view.png\n", false},
         {"a picture on a full device, through a link, which stays",
          [](Sheetview &t) { fs::create_symlink("/dev/full", t.dir / "full.png"); }, "full.png",
-         "Failure to write to full.png\n"},
+         "Failure to write to full.png\n", false},
     };
     for (const auto &c : cases)
     {
@@ -703,11 +704,61 @@ TEST_F(Sheetview, FailsWithSheetwrightsMessagesOrAnUnwritablePicture)
         RUN view = run(SHEETVIEW, c.arguments);
         EXPECT_EQ(view.out, c.out);
         EXPECT_EQ(view.status, 1);
-        // Nothing but the sheets, and the link.
+        EXPECT_EQ(fs::exists(dir / "tileset.png"), c.drawn);
+        // Nothing else but the sheets, and the link.
         for (const auto &entry : fs::directory_iterator(dir))
-            EXPECT_TRUE(entry.path().extension() == ".bmp" || fs::is_symlink(entry.symlink_status()))
+            EXPECT_TRUE(entry.path().extension() == ".bmp" || fs::is_symlink(entry.symlink_status()) ||
+                        entry.path().filename() == "tileset.png")
                 << entry.path();
     }
+}
+
+// A set that does not convert is drawn as far as it loaded, for the
+// artist to look at this build's art: under a band that lists what the
+// conversion told in large letters, the sheets that loaded as the picture
+// of the whole set draws them, and a sheet that did not load as an empty
+// frame of its expected size that holds its lines.
+TEST_F(Sheetview, DrawsARefusedSetAsFarAsItLoaded)
+{
+    writeSheets(fitting);
+    ASSERT_EQ(run(SHEETVIEW).status, 0);
+    const PICTURE whole = decode(dir / "tileset.png");
+    fs::remove(dir / "mini16.bmp");
+    const RUN view = run(SHEETVIEW);
+    EXPECT_EQ(view.status, 1);
+    EXPECT_EQ(view.out, "Failed to load mini16.bmp\n");
+    const PICTURE refused = decode(dir / "tileset.png");
+    TILESET sizes = {};
+    for (int s = 0; s < SHEET_COUNT; s++)
+    {
+        sizes.width[s] = WIDTHS[s];
+        sizes.height[s] = HEIGHTS[s];
+    }
+    sizes.refused = true;
+    sizes.refusals = view.out;
+    const PREVIEWLAYOUT layout = preview_layout(sizes);
+    ASSERT_EQ(refused.width, layout.width);
+    ASSERT_EQ(refused.height, layout.height);
+    const int band = layout.refusalheight;
+    ASSERT_GT(band, 2 * 20) << "a heading and the line, in letters 20 pixels tall";
+    int text = 0;
+    for (int y = 0; y < band; y++)
+        for (int x = 0; x < refused.width; x++)
+            text += refused.at(x, y) == 0xE0E0E0u;
+    EXPECT_GT(text, 2000) << "the band's letters";
+    const PREVIEWLAYOUT set = layoutOf(HEIGHTS[DUNGEON16]);
+    for (int y = set.sheety[DUNGEON16]; y < set.sheety[DUNGEON16] + 192 * 3; y += 3)
+        for (int x = set.sheetx[DUNGEON16]; x < set.sheetx[DUNGEON16] + 384 * 3; x += 5)
+            ASSERT_EQ(refused.at(x, y + band), whole.at(x, y)) << "the dungeon as drawn whole, at " << x << "," << y;
+    // mini16: its frame's dashes, and its line inside.
+    const int mx = layout.sheetx[MINI16], my = layout.sheety[MINI16];
+    EXPECT_EQ(refused.at(mx, my), 0x000000u);
+    EXPECT_EQ(refused.at(mx + 2, my), 0xFFFFFFu);
+    int inside = 0;
+    for (int y = my + 2; y < my + 20; y++)
+        for (int x = mx + 2; x < mx + 300; x++)
+            inside += refused.at(x, y) == 0xE0E0E0u;
+    EXPECT_GT(inside, 100) << "Failed to load mini16.bmp, in its frame";
 }
 
 // Where the sheet pixel (x, y) of `sheet` stands in the picture: the
