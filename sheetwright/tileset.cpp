@@ -315,6 +315,7 @@ static void keepRefusedSet(TILESET &set)
             {
                 set.width[i] = check.width;
                 set.height[i] = check.minheight;
+                notes_release(set.notes[i]);   // nothing was read into them
             }
     set.refused = true;
 }
