@@ -252,7 +252,11 @@ void preview_tellPartlyClear(const TILESET &set, std::string &data)
 {
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
         if (set.notes[sheet].partlyClearCount > 0)
-            data.append("partly-clear ").append(PALETTE_WORDS[SHEETS[sheet].palette]).append(" ").append(set.files[sheet]).append("\n");
+            data.append("partly-clear ")
+                .append(PALETTE_WORDS[SHEETS[sheet].palette])
+                .append(" ")
+                .append(set.files[sheet])
+                .append("\n");
 }
 
 // ---------------------------------------------------------------------
@@ -866,7 +870,8 @@ static void findMarginMarks(MARGINS &margins, const TILESET &set, const PREVIEWL
         margins.rows[sheet][size_t(y / cell)] = static_cast<unsigned char>(row);
     }
     for (int c = 0; c < across; c++)
-        margins.columns[sheet][size_t(pictureColumn) * size_t(across) + size_t(c)] = static_cast<unsigned char>(columns[size_t(c)]);
+        margins.columns[sheet][size_t(pictureColumn) * size_t(across) + size_t(c)] =
+            static_cast<unsigned char>(columns[size_t(c)]);
 }
 
 // Every sheet's margin marks, found side by side; false when memory ran
@@ -1002,7 +1007,10 @@ static void drawSheet(CANVAS &canvas, const INKS &inks, const TILESET &set, int 
                 continue;
             }
             const int kind = markAt(set, sheet, near, x, y);
-            const MARKINKS *mark = kind == MARK_SOFT ? &softMark : kind == MARK_LOST ? &lostMark : kind == MARK_NEAR ? &nearMark : nullptr;
+            const MARKINKS *mark = kind == MARK_SOFT   ? &softMark
+                                   : kind == MARK_LOST ? &lostMark
+                                   : kind == MARK_NEAR ? &nearMark
+                                                       : nullptr;
             if (mark)
                 canvas.marked[size_t(x / cell)] = 1;
             if (!inBand)
@@ -1108,7 +1116,8 @@ static void drawBand(CANVAS &canvas, const INKS &inks, const TILESET &set, const
     if (layout.refusalheight > 0 && canvas.top < MARGIN + layout.refusalheight)
         drawRefusals(canvas, inks, set, layout);
     for (int sheet = 0; sheet < SHEET_COUNT; sheet++)
-        if ((layout.only < 0 || layout.only == sheet) && layout.sheety[sheet] - PREVIEW_LABEL_ABOVE < canvas.top + canvas.rows &&
+        if ((layout.only < 0 || layout.only == sheet) &&
+            layout.sheety[sheet] - PREVIEW_LABEL_ABOVE < canvas.top + canvas.rows &&
             layout.sheety[sheet] + columnHeight(layout, set, sheet) > canvas.top)
             for (int column = 0; column < columnsOf(layout, set, sheet); column++)
             {
