@@ -97,7 +97,10 @@ static int nameOutputs(RUN &run)
     {
         OUTFILE &file = run.files[i];
         file.wanted = i <= HEADER || (i == REPORT_FILE ? options.report != nullptr : options.indexed);
-        file.name = i == REPORT_FILE ? options.report ? options.report : "" : derivedName(options.input, SUFFIXES[i]);
+        if (i == REPORT_FILE)
+            file.name = options.report ? options.report : "";
+        else
+            file.name = derivedName(options.input, SUFFIXES[i]);
         file.status = i == HEADER || i == INDEX_HEADER ? STATUS_HEADER : STATUS_SOURCE;
     }
     for (const OUTFILE &file : run.files)
