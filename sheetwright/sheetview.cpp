@@ -79,6 +79,28 @@ static bool readArguments(int argc, char **argv, ASKED &asked)
     return asked.zoom == 0 || asked.sheet >= 0;   // a zoom is for one sheet's close look
 }
 
+// Neither the picture nor the report (where one is asked for) may take a
+// sheet's place or stand where no file can: false, after saying so, when
+// one would.
+static bool writableNames(const char *picture, const char *report)
+{
+    for (const char *name : {picture, report})
+    {
+        bool isSheet = false;
+        if (name && !enoughMemory([&] { isSheet = tileset_reads(name); }))
+        {
+            printf(NO_MEMORY_TO_DRAW, picture);
+            return false;
+        }
+        if (name && (isSheet || !replace_canTake(name)))
+        {
+            printf(isSheet ? IS_A_SHEET : REPLACE_NOT_A_FILE, name);
+            return false;
+        }
+    }
+    return true;
+}
+
 // The data lines, written whole or not at all: false when they could not
 // be.
 static bool writeReport(const char *name, const std::string &data)
@@ -110,21 +132,10 @@ int main(int argc, char **argv)
     }
     const std::string alone = asked.sheet >= 0 ? std::string("tileset-") + SHEETS[asked.sheet].name + ".png" : "";
     const char *picture = asked.picture ? asked.picture : asked.sheet >= 0 ? alone.c_str() : "tileset.png";
-    // Neither the picture nor the report may take a sheet's place.
-    for (const char *name : {picture, asked.report})
+    if (!writableNames(picture, asked.report))
     {
-        bool isSheet = false;
-        if (name && !enoughMemory([&] { isSheet = tileset_reads(name); }))
-        {
-            printf(NO_MEMORY_TO_DRAW, picture);
-            return 1;
-        }
-        if (name && (isSheet || !replace_canTake(name)))
-        {
-            printf(isSheet ? IS_A_SHEET : REPLACE_NOT_A_FILE, name);
-            replace_messagesTold(stdout, stderr);
-            return 1;
-        }
+        replace_messagesTold(stdout, stderr);
+        return 1;
     }
     // A set refused for its sheets is drawn as far as it loaded; one that
     // memory stopped is not drawn.
