@@ -51,12 +51,12 @@ static const char *const PALETTE_WORDS[] = {"master", "sprite"};
 // A line told on standard output, and as data after its kind and palette.
 static void tell(std::string &data, const char *kind, int palette, const char *format, ...)
 {
-    char line[512];   // a sheet's name and numbers: far shorter
+    std::string line;
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(line, sizeof line, format, arguments);
+    load_vsay(line, format, arguments);
     va_end(arguments);
-    fputs(line, stdout);
+    fputs(line.c_str(), stdout);
     data.append(kind).append(" ").append(PALETTE_WORDS[palette]).append(" ").append(line);
 }
 
@@ -903,9 +903,11 @@ static bool findMargins(MARGINS &margins, const TILESET &set, const PREVIEWLAYOU
 static void drawBar(CANVAS &canvas, const INKS &inks, int x, int y, int width, int height, int kinds)
 {
     const char *const patterns[] = {PREVIEW_LOST, PREVIEW_SOFT, PREVIEW_NEAR};
+    const char *parts[3];   // the patterns of the kinds it stands for, in order
     int count = 0;
     for (int kind = 0; kind < 3; kind++)
-        count += kinds >> kind & 1;
+        if (kinds >> kind & 1)
+            parts[count++] = patterns[kind];
     const bool across = width > height;
     const int length = across ? width : height;
     for (int row = std::max(y, canvas.top); row < std::min(y + height, canvas.top + canvas.rows); row++)
@@ -914,10 +916,7 @@ static void drawBar(CANVAS &canvas, const INKS &inks, int x, int y, int width, i
         for (int column = x; column < x + width; column++, at += canvas.depth)
         {
             const int along = across ? column - x : row - y;
-            int part = along * count / length, kind = 0;   // the part `along` falls in, and its kind
-            while (!(kinds >> kind & 1) || part-- > 0)
-                kind++;
-            const char ink = patterns[kind][(row - y) % 3 * 3 + (column - x) % 3];
+            const char ink = parts[along * count / length][(row - y) % 3 * 3 + (column - x) % 3];
             put(canvas, at, ink == 'B' ? inks.black : ink == 'W' ? inks.white : ink == 'M' ? inks.mark : inks.background);
         }
     }

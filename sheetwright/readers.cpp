@@ -73,6 +73,12 @@ void load_say(std::string &said, const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
+    load_vsay(said, format, arguments);
+    va_end(arguments);
+}
+
+void load_vsay(std::string &said, const char *format, va_list arguments)
+{
     char line[512];
     va_list again;
     va_copy(again, arguments);
@@ -86,7 +92,6 @@ void load_say(std::string &said, const char *format, ...)
     else if (length > 0)
         said.append(line, size_t(length));
     va_end(again);
-    va_end(arguments);
 }
 
 void load_tell(const std::string &said, bool enough, const char *filename)

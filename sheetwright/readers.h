@@ -2,6 +2,7 @@
 // message texts and the way a run that runs out of memory is told.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@ const unsigned short KEY_GREEN = 0x03E0;
 // its sheets side by side and still tell everything in order.  The texts
 // that both readers use:
 void load_say(std::string &said, const char *format, ...);
+void load_vsay(std::string &said, const char *format, va_list arguments);
 extern const char LOAD_CANNOT_OPEN[];        // "Failure to open %s\n"
 extern const char LOAD_TRUNCATED[];          // "%s is truncated.\n"
 extern const char LOAD_UNSUPPORTED_SIZE[];   // "%s has an unsupported size.\n"

@@ -50,14 +50,12 @@ static const unsigned short SPRITE_RESERVED[] = {0x0000};
 // set too, for the picture of a set that does not convert.
 static void tellOf(TILESET &set, int sheet, const char *format, ...)
 {
-    va_list arguments, again;
+    std::string line;
+    va_list arguments;
     va_start(arguments, format);
-    va_copy(again, arguments);
-    vprintf(format, arguments);
+    load_vsay(line, format, arguments);
     va_end(arguments);
-    char line[512];   // a sheet's name and numbers: far shorter
-    vsnprintf(line, sizeof line, format, again);
-    va_end(again);
+    fputs(line.c_str(), stdout);
     set.told[sheet] += line;
     set.refusals += line;
 }
