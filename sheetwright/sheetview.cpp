@@ -101,19 +101,6 @@ static bool writableNames(const char *picture, const char *report)
     return true;
 }
 
-// The data lines, written whole or not at all: false when they could not
-// be.
-static bool writeReport(const char *name, const std::string &data)
-{
-    REPLACEMENT file;
-    const REPLACE_OPENED opened = replace_open(file, name);
-    if (opened != REPLACE_OPEN)
-        return false;
-    replace_write(file, data.data(), data.size());
-    REPLACEMENT *files[] = {&file};
-    return replace_close(file) && replace_commitAll(files, 1) == 1;
-}
-
 int main(int argc, char **argv)
 {
     replace_guardRun();
@@ -165,7 +152,10 @@ int main(int argc, char **argv)
     tileset_release(set);
     if (failure)
         printf(failure, picture);
-    const bool reported = !asked.report || failure == NO_MEMORY_TO_DRAW || writeReport(asked.report, data);
+    // The data lines, written whole or not at all.
+    REPLACE_OPENED opened;
+    const bool reported = !asked.report || failure == NO_MEMORY_TO_DRAW ||
+                          replace_writeWhole(asked.report, data.data(), data.size(), opened);
     if (!reported)
         printf(CANNOT_WRITE_REPORT, asked.report);
     const bool told = replace_messagesTold(stdout, stderr);

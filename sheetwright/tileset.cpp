@@ -594,18 +594,13 @@ bool tileset_describe(const TILESET &set, const char *filename)
                  set.palettes[palette].transparent);
         text += line;
     }
-    REPLACEMENT replacement;
-    const REPLACE_OPENED opened = replace_open(replacement, filename);
+    REPLACE_OPENED opened;
+    if (replace_writeWhole(filename, text.data(), text.size(), opened))
+        return true;
     if (opened == REPLACE_NO_MEMORY)
         throw std::bad_alloc();
-    if (opened == REPLACE_OPEN)
-        replace_write(replacement, text.data(), text.size());
-    if (opened != REPLACE_OPEN || !replace_close(replacement) || !replace_commit(replacement))
-    {
-        printf(replace_refusal(opened, CANNOT_WRITE), filename);
-        return false;
-    }
-    return true;
+    printf(replace_refusal(opened, CANNOT_WRITE), filename);
+    return false;
 }
 
 int tileset_run(const char *description, bool strings)

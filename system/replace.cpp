@@ -685,6 +685,16 @@ REPLACEMENT::~REPLACEMENT()
     replace_discard(*this);
 }
 
+bool replace_writeWhole(const char *name, const void *bytes, size_t length, REPLACE_OPENED &opened)
+{
+    REPLACEMENT out;
+    opened = replace_open(out, name);
+    if (opened != REPLACE_OPEN)
+        return false;
+    replace_write(out, bytes, length);
+    return replace_close(out) && replace_commit(out);
+}
+
 void replace_discard(REPLACEMENT &out)
 {
     if (out.old)

@@ -80,6 +80,10 @@ bool replace_close(REPLACEMENT &out);
 bool replace_commit(REPLACEMENT &out);
 // Gives up an output: its temporary file is removed, the target untouched.
 void replace_discard(REPLACEMENT &out);
+// A small file replaced whole by `length` bytes, open to commit: false
+// when it was not, the target then as it was and `opened` telling how the
+// open ended (REPLACE_OPEN where the write or the close failed).
+bool replace_writeWhole(const char *name, const void *bytes, size_t length, REPLACE_OPENED &opened);
 // A set of outputs put in place as one: the `count` closed replacements
 // of `outs`, in order, in one short phase during which the signals that
 // end a run (SIGINT, SIGTERM, SIGHUP, SIGPIPE) are held back, and taken
