@@ -42,13 +42,13 @@ static void input_lost(int)
 }
 #endif
 
-// Maps the whole pages of a regular file read-only, its last part page
+// Maps the whole pages of the opened file read-only, its last part page
 // read into a page of its own after them, with the terminator: a file
 // that grows cannot move it.  True when it did; mapped, the input costs
 // no copy and no fresh pages, which are asked for at once where the
-// system allows.  Anything else (a pipe, a small file, a system without
-// mmap, a refusal) is read instead.
-static bool mapInput(INPUTFILE &file, const char *path)
+// system allows.  Anything else (a small file, a system without mmap, a
+// refusal) is read instead.
+static bool mapInput(INPUTFILE &file, FILE *stream, const char *path)
 {
 #ifdef LOREWRIGHT_MAP
 #ifdef MAP_POPULATE
@@ -56,23 +56,19 @@ static bool mapInput(INPUTFILE &file, const char *path)
 #else
     const int POPULATE = 0;
 #endif
-    // Asked before it is opened, as a pipe opened twice would lose its
-    // writer.  A file changed after this is told as changed under the
-    // mapping.
+    // A file changed after this is told as changed under the mapping.
     struct stat status;
+    const int descriptor = fileno(stream);
     const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode) || uintmax_t(status.st_size) < page ||
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || uintmax_t(status.st_size) < page ||
         uintmax_t(status.st_size) > SIZE_MAX / 2)
         return false;
     glb_lostmessage.resize(strlen(INPUT_CHANGED) + strlen(path));
     glb_lostmessage.resize(size_t(snprintf(&glb_lostmessage[0], glb_lostmessage.size(), INPUT_CHANGED, path)));
-    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
     const size_t size = size_t(status.st_size), whole = size / page * page, tail = size - whole;
     char *text = static_cast<char *>(mmap(nullptr, whole + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    const bool mapped = descriptor >= 0 && text != MAP_FAILED && pread(descriptor, text + whole, tail, off_t(whole)) == ssize_t(tail) &&
+    const bool mapped = text != MAP_FAILED && pread(descriptor, text + whole, tail, off_t(whole)) == ssize_t(tail) &&
                         mmap(text, whole, PROT_READ, MAP_PRIVATE | MAP_FIXED | POPULATE, descriptor, 0) != MAP_FAILED;
-    if (descriptor >= 0)
-        close(descriptor);   // the mapping holds the file
     if (!mapped && text != MAP_FAILED)
         munmap(text, whole + page);
     if (!mapped)
@@ -90,6 +86,7 @@ static bool mapInput(INPUTFILE &file, const char *path)
     return true;
 #else
     (void)file;
+    (void)stream;
     (void)path;
     return false;
 #endif
@@ -117,17 +114,11 @@ bool input_unchanged(const INPUTFILE &file, const char *path)
 #endif
 }
 
-// Reads the whole file, through a buffer that doubles as it fills (a pipe
-// tells no size): false when it cannot be opened or read (a directory,
-// say).  Memory refused, for the buffer or for the open itself, is
-// std::bad_alloc, as everywhere.
-static bool readInput(INPUTFILE &file, const char *path)
+// Reads the whole opened file, through a buffer that doubles as it fills:
+// false when it cannot be read.  Memory refused is std::bad_alloc, as
+// everywhere.
+static bool readInput(INPUTFILE &file, FILE *stream)
 {
-    FILE *stream = replace_openFile(path, "rb");
-    if (!stream && errno == ENOMEM)
-        throw std::bad_alloc();
-    if (!stream)
-        return false;
     size_t capacity = size_t(1) << 16, have = 0;
     char *text = static_cast<char *>(malloc(capacity + 1));
     while (text && (have += fread(text + have, 1, capacity - have, stream)) == capacity)
@@ -139,7 +130,6 @@ static bool readInput(INPUTFILE &file, const char *path)
         text = larger;
     }
     const bool readable = !ferror(stream);
-    fclose(stream);
     if (!text)
         throw std::bad_alloc();
     if (!readable)
@@ -153,9 +143,27 @@ static bool readInput(INPUTFILE &file, const char *path)
     return true;
 }
 
-bool input_open(INPUTFILE &file, const char *path)
+bool input_open(INPUTFILE &file, const char *path, bool &regular)
 {
-    return mapInput(file, path) || readInput(file, path);
+    // Opened once, and judged by what was opened: a device or a FIFO could
+    // be read for ever, or wait for a writer.  The mapping holds the file.
+    FILE *stream = replace_openToRead(path, regular);
+    if (!stream && errno == ENOMEM)
+        throw std::bad_alloc();
+    if (!stream)
+        return false;
+    bool read = false;
+    try
+    {
+        read = mapInput(file, stream, path) || readInput(file, stream);
+    }
+    catch (const std::bad_alloc &)
+    {
+        fclose(stream);
+        throw;
+    }
+    fclose(stream);
+    return read;
 }
 
 void input_release(INPUTFILE &file)

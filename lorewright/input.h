@@ -46,8 +46,9 @@ const size_t READING_OVER = ~size_t(0);
 extern const char INPUT_CHANGED[];
 
 // The whole input, mapped or read, before any output is touched: false
-// when it cannot be read.  Memory refused is std::bad_alloc.
-bool input_open(INPUTFILE &file, const char *path);
+// when it cannot be read, `regular` false where it is not a regular file.
+// Memory refused is std::bad_alloc.
+bool input_open(INPUTFILE &file, const char *path, bool &regular);
 // False when the mapped input changed after it was mapped: what was made
 // from it may mix two versions, or be older than the file.
 bool input_unchanged(const INPUTFILE &file, const char *path);

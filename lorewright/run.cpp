@@ -117,15 +117,10 @@ static int nameOutputs(RUN &run)
 static int readInput(RUN &run)
 {
     const char *const name = run.options.input;
-    // A device or a FIFO could be read for ever, or wait for a writer.
-    if (!replace_isReadableFile(name))
+    bool regular = true;
+    if (!input_open(run.file, name, regular))
     {
-        fprintf(stderr, REPLACE_NOT_A_FILE_TO_READ, name);
-        return STATUS_REFUSED;
-    }
-    if (!input_open(run.file, name))
-    {
-        fprintf(stderr, CANNOT_READ, name);
+        fprintf(stderr, regular ? CANNOT_READ : REPLACE_NOT_A_FILE_TO_READ, name);
         return STATUS_REFUSED;
     }
     if (input_isUtf16(run.file) || input_endsLinesInCrAlone(run.file, input_begin(run.file).next))

@@ -95,11 +95,9 @@ static bool readWholeFile(FILE *file, std::vector<unsigned char> &bytes)
 static unsigned short *decode(const BMPSOURCE &source, const char *filename, int &width, int &height, std::string &said,
                               SHEETNOTES *notes, SHEETLIMIT *limit);
 
-unsigned short *bmp_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
+unsigned short *bmp_read(FILE *file, const char *filename, int &width, int &height, bool quiet, std::string &said,
                          SHEETNOTES *notes, SHEETLIMIT *limit)
 {
-    const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
-    FILE *const file = opened.get();
     BMPSOURCE source = {};
     std::vector<unsigned char> bytes;
     bool readable = file != nullptr;
@@ -131,7 +129,10 @@ unsigned short *bmp_load(const char *filename, int &width, int &height, bool qui
 {
     std::string said;
     unsigned short *pixels = nullptr;
-    bool enough = enoughMemory([&] { pixels = bmp_read(filename, width, height, quiet, said); });
+    bool enough = enoughMemory([&] {
+        const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
+        pixels = bmp_read(opened.get(), filename, width, height, quiet, said);
+    });
     load_tell(said, enough, filename);
     return pixels;
 }

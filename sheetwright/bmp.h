@@ -13,12 +13,13 @@
 // be opened.  The caller frees the result with delete[].
 unsigned short *bmp_load(const char *filename, int &width, int &height, bool quiet);
 
-// bmp_load with what it has to say added to `said` instead of printed, so
-// that sheets can load side by side and still be told in order; given
+// bmp_load of the opened `file` (null: it could not be opened), with
+// what it has to say added to `said` instead of printed, so that sheets
+// can load side by side and still be told in order; given
 // `notes`, the file's own colours are kept there too.  Given `limit`, a
 // size it refuses is refused from the header (where it is the width, with
 // width and height set and `limit->measured`).
-unsigned short *bmp_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
+unsigned short *bmp_read(FILE *file, const char *filename, int &width, int &height, bool quiet, std::string &said,
                          SHEETNOTES *notes = nullptr, SHEETLIMIT *limit = nullptr);
 
 // bmp_load's work on the bytes of a whole file already in memory;

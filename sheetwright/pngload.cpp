@@ -368,11 +368,9 @@ static unsigned short *decode(PNGREAD &read, const char *filename, int &width, i
     return nullptr;
 }
 
-unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
+unsigned short *png_read(FILE *file, const char *filename, int &width, int &height, bool quiet, std::string &said,
                          SHEETNOTES *notes, SHEETLIMIT *limit)
 {
-    const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
-    FILE *file = opened.get();
     // A directory opens, but cannot be read.
     int first = file ? getc(file) : EOF;
     if (!file || (first == EOF && ferror(file)))
@@ -394,7 +392,10 @@ unsigned short *png_load(const char *filename, int &width, int &height, bool qui
 {
     std::string said;
     unsigned short *pixels = nullptr;
-    bool enough = enoughMemory([&] { pixels = png_read(filename, width, height, quiet, said); });
+    bool enough = enoughMemory([&] {
+        const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename), fclose);   // closed on every way out
+        pixels = png_read(opened.get(), filename, width, height, quiet, said);
+    });
     load_tell(said, enough, filename);
     return pixels;
 }

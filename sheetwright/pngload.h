@@ -15,13 +15,14 @@
 // The caller frees the result with delete[].
 unsigned short *png_load(const char *filename, int &width, int &height, bool quiet);
 
-// png_load with what it has to say added to `said` instead of printed, so
-// that sheets can load side by side and still be told in order.  Given
+// png_load of the opened `file` (null: it could not be opened), with what
+// it has to say added to `said` instead of printed, so that sheets can
+// load side by side and still be told in order.  Given
 // `notes`, the file's own colours are kept there, and partly transparent
 // pixels are taken as opaque, kept there too, and told in one line ("NAME:
 // N partly transparent pixels, the first at (X, Y)") instead of refusing
 // the file.
-unsigned short *png_read(const char *filename, int &width, int &height, bool quiet, std::string &said,
+unsigned short *png_read(FILE *file, const char *filename, int &width, int &height, bool quiet, std::string &said,
                          SHEETNOTES *notes = nullptr, SHEETLIMIT *limit = nullptr);
 
 // png_load's work on the bytes of a whole file already in memory;

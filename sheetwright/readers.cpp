@@ -2,6 +2,8 @@
 
 #include "readers.h"
 
+#include "replace.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -61,11 +63,14 @@ void load_sayTooLarge(std::string &said, const SHEETLIMIT &limit, const char *fi
              (unsigned long long)most, (unsigned long long)(width * height));
 }
 
-FILE *load_open(const char *filename)
+FILE *load_open(const char *filename, std::string *said)
 {
-    FILE *file = fopen(filename, "rb");
+    bool regular = true;
+    FILE *file = replace_openToRead(filename, regular);
     if (!file && errno == ENOMEM)
         throw std::bad_alloc();
+    if (!regular && said)
+        load_say(*said, REPLACE_NOT_A_FILE_TO_READ, filename);
     return file;
 }
 

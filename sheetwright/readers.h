@@ -48,9 +48,12 @@ void load_sayTooLarge(std::string &said, const SHEETLIMIT &limit, const char *fi
 // Prints what a reader said, and LOAD_NO_MEMORY unless it had `enough`.
 void load_tell(const std::string &said, bool enough, const char *filename);
 
-// Opens a sheet for reading; null when it cannot be opened.  An open
-// refused for want of memory is told as every refused allocation is.
-FILE *load_open(const char *filename);
+// Opens a sheet for reading, once, and judges what was opened: null when
+// it cannot be opened, and where it is not a regular file (a FIFO or a
+// device could be read for ever, or wait for a writer), which `said`
+// tells if given.  An open refused for want of memory is told as every
+// refused allocation is.
+FILE *load_open(const char *filename, std::string *said = nullptr);
 
 // new T[count], told as every refused allocation is.  Asked as nothrow:
 // the sanitizers' allocator ends the process where a plain new of a large

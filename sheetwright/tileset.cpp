@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -128,16 +129,15 @@ static bool isPng(const std::string &filename)
 static unsigned short *loadSheet(const std::string &filename, int &width, int &height, std::string &said,
                                  SHEETNOTES *notes, SHEETLIMIT *limit)
 {
-    // A FIFO or a device could be read for ever, or wait for a writer.
-    if (!replace_isReadableFile(filename.c_str()))
-    {
-        load_say(said, REPLACE_NOT_A_FILE_TO_READ, filename.c_str());
+    // Opened once, here: what was opened is what is read.  A missing
+    // sheet is told by the run.
+    const std::unique_ptr<FILE, int (*)(FILE *)> opened(load_open(filename.c_str(), &said), fclose);
+    if (!opened)
         return nullptr;
-    }
     if (!isPng(filename))
-        return bmp_read(filename.c_str(), width, height, true, said, notes, limit);
+        return bmp_read(opened.get(), filename.c_str(), width, height, true, said, notes, limit);
 #ifdef WRIGHTS_PNG
-    return png_read(filename.c_str(), width, height, true, said, notes, limit);
+    return png_read(opened.get(), filename.c_str(), width, height, true, said, notes, limit);
 #else
     static const char NO_PNG_SUPPORT[] = "%s: this sheetwright was built without PNG support.\n";
     load_say(said, NO_PNG_SUPPORT, filename.c_str());

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -132,32 +133,48 @@ char **replace_typedArguments(int &argc, char **argv)
 #endif
 }
 
-// The permission bits of the file at `path`, or -1 where there is none
-// or the system keeps no such bits.
-static int modeOf(const char *path)
+// The permission bits a new file takes from the umask, read once while
+// the run has one thread (umask can only be read by setting it).
+static std::atomic<int> glb_umask(-1);
+
+static int umaskBits()
 {
 #if defined(REPLACE_POSIX)
-    struct stat status;
-    return stat(path, &status) == 0 ? int(status.st_mode & 0777) : -1;
+    if (glb_umask < 0)
+    {
+        const mode_t mask = umask(077);
+        umask(mask);
+        glb_umask = int(mask & 0777);
+    }
+    return glb_umask;
 #else
-    (void)path;
-    return -1;
+    return 0;
 #endif
 }
 
-// Creates `path`, which must not exist yet, for writing, with the
-// permission bits `mode` (or, for -1, those the umask leaves); null when
-// it cannot be.
-static FILE *createNew(const char *path, int mode)
-{
+// Where a REPLACEMENT's names stand: its directory, opened once (POSIX),
+// or the current one, where they are paths.
 #if defined(REPLACE_POSIX)
-    const int file = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode < 0 ? 0666 : 0600);
+static int directoryOf(const REPLACEMENT &out)
+{
+    return out.directory >= 0 ? out.directory : AT_FDCWD;
+}
+#endif
+
+// Creates the temporary file, which must not exist yet, for writing, with
+// the permission bits `mode` (or, for -1, those the umask leaves); null
+// when it cannot be.  Never through a link.
+static FILE *createNew(const REPLACEMENT &out, int mode)
+{
+    const char *const path = out.temporary.c_str();
+#if defined(REPLACE_POSIX)
+    const int file = openat(directoryOf(out), path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode < 0 ? 0666 : 0600);
     FILE *stream = file >= 0 && (mode < 0 || fchmod(file, mode_t(mode)) == 0) ? fdopen(file, "wb") : nullptr;
     if (file >= 0 && !stream)
     {
         const int why = errno;
         close(file);
-        unlink(path);
+        unlinkat(directoryOf(out), path, 0);
         errno = why;
     }
     return stream;
@@ -197,18 +214,23 @@ static void lockWhileWritten(FILE *file)
 #endif
 }
 
-// The temporary files beside `target` (".NAME.XXXXXX") that a killed run
-// left: this user's regular files, not links, that no run holds locked,
-// and a minute old, so that one a run has closed and is about to put in
-// place is never taken.  Each is removed.
-static void removeLeftTemporaries(const fs::path &target)
+// The temporary files beside the target (".NAME.XXXXXX") that a killed
+// run left: this user's regular files, not links, that no run holds
+// locked, and a minute old, so that one a run has closed and is about to
+// put in place is never taken.  Each is removed.
+static void removeLeftTemporaries(const REPLACEMENT &out)
 {
 #if defined(REPLACE_POSIX)
-    const std::string prefix = "." + target.filename().string() + ".";
-    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    DIR *directory = opendir(parent.c_str());
+    const std::string prefix = "." + out.target + ".";
+    // Its own descriptor: a copy would share the place it has read to.
+    const int listed = out.directory >= 0 ? openat(out.directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    DIR *directory = listed >= 0 ? fdopendir(listed) : nullptr;
     if (!directory)
+    {
+        if (listed >= 0)
+            close(listed);
         return;
+    }
     const time_t now = time(nullptr);
     while (const struct dirent *entry = readdir(directory))
     {
@@ -216,28 +238,30 @@ static void removeLeftTemporaries(const fs::path &target)
         if (name.size() != prefix.size() + TEMPORARY_LENGTH || name.compare(0, prefix.size(), prefix) != 0 ||
             name.find_first_not_of(TEMPORARY_LETTERS, prefix.size()) != std::string::npos)
             continue;
-        const std::string path = (parent / name).string();
-        const int file = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int file = openat(out.directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat status;
         if (file >= 0 && fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
             now - status.st_mtime > 60 && flock(file, LOCK_EX | LOCK_NB) == 0)
-            unlink(path.c_str());
+            unlinkat(out.directory, name.c_str(), 0);
         if (file >= 0)
             close(file);
     }
     closedir(directory);
 #else
-    (void)target;
+    (void)out;
 #endif
 }
 
-// Puts `from` in the place of `to` in one step, replacing what is there.
-static bool renameOver(const char *from, const char *to)
+// Puts the temporary file in the target's place in one step, replacing
+// what is there.
+static bool renameOver(const REPLACEMENT &out)
 {
-#ifdef _WIN32
-    return MoveFileExW(wideName(from).c_str(), wideName(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+#if defined(REPLACE_POSIX)
+    return renameat(directoryOf(out), out.temporary.c_str(), directoryOf(out), out.target.c_str()) == 0;
+#elif defined(_WIN32)
+    return MoveFileExW(wideName(out.temporary.c_str()).c_str(), wideName(out.target.c_str()).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
-    return rename(from, to) == 0;
+    return rename(out.temporary.c_str(), out.target.c_str()) == 0;
 #endif
 }
 
@@ -270,11 +294,12 @@ static void releaseSignals(const HELD &before)
 #endif
 }
 
-// Safe in a signal handler.
-static void removeNow(const char *path)
+// Removes the temporary file; safe in a signal handler.
+static void removeNow(const REPLACEMENT &out)
 {
+    const char *const path = out.temporary.c_str();
 #if defined(REPLACE_POSIX)
-    unlink(path);
+    unlinkat(directoryOf(out), path, 0);
 #elif defined(_WIN32)
     wchar_t wide[MAX_PATH * 4];   // on the stack: a handler must not allocate
     if (widen(path, wide, MAX_PATH * 4))
@@ -333,23 +358,22 @@ static uint64_t randomBits(unsigned attempt)
     return processNumber() * 2654435761ul ^ (made++ * 40503ul + attempt) ^ static_cast<unsigned long>(time(nullptr));
 }
 
-// True for a link that the kernel refuses to follow where links are
-// protected: in a directory that is sticky and writable by all, a link
-// owned by neither the one who follows it nor the directory's owner.
-static bool isForeignLink(const fs::path &link)
-{
 #if defined(REPLACE_POSIX)
-    struct stat linkstatus, directory;
-    const fs::path parent = link.has_parent_path() ? link.parent_path() : fs::path(".");
-    if (lstat(link.c_str(), &linkstatus) != 0 || !S_ISLNK(linkstatus.st_mode) || stat(parent.c_str(), &directory) != 0)
-        return false;
-    const bool shared = (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return shared && linkstatus.st_uid != directory.st_uid && linkstatus.st_uid != geteuid();
-#else
-    (void)link;
-    return false;
-#endif
+// A directory that is sticky and writable by all (/tmp): there, others
+// may plant names, though none may move another's.
+static bool isShared(const struct stat &directory)
+{
+    return (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
 }
+
+// True for a link that the kernel refuses to follow where links are
+// protected: in a shared directory, a link owned by neither the one who
+// follows it nor the directory's owner.
+static bool isForeignLink(const struct stat &link, const struct stat &directory)
+{
+    return isShared(directory) && link.st_uid != directory.st_uid && link.st_uid != geteuid();
+}
+#endif
 
 // A closed standard descriptor is opened on the null device, read-only:
 // its number is taken, and a message written to it still fails, as to a
@@ -371,25 +395,26 @@ static void takeClosedDescriptors()
 // The temporary files of the run, where a signal handler finds them.
 // ---------------------------------------------------------------------
 
-// Names, not owned: each is its REPLACEMENT's, which is not moved while
-// open.  More at once than the slots are only left behind by a signal.
-static std::atomic<const char *> glb_temporaries[32];
+// The replacements whose temporary files exist, not owned: none is moved
+// while open.  More at once than the slots are only left behind by a
+// signal.
+static std::atomic<const REPLACEMENT *> glb_temporaries[32];
 
-static void temporaries_add(const char *name)
+static void temporaries_add(const REPLACEMENT *out)
 {
-    for (std::atomic<const char *> &slot : glb_temporaries)
+    for (std::atomic<const REPLACEMENT *> &slot : glb_temporaries)
     {
-        const char *none = nullptr;
-        if (slot.compare_exchange_strong(none, name))
+        const REPLACEMENT *none = nullptr;
+        if (slot.compare_exchange_strong(none, out))
             return;
     }
 }
 
-static void temporaries_drop(const char *name)
+static void temporaries_drop(const REPLACEMENT *out)
 {
-    for (std::atomic<const char *> &slot : glb_temporaries)
+    for (std::atomic<const REPLACEMENT *> &slot : glb_temporaries)
     {
-        const char *expected = name;
+        const REPLACEMENT *expected = out;
         if (slot.compare_exchange_strong(expected, nullptr))
             return;
     }
@@ -402,16 +427,16 @@ static std::atomic<int> glb_creating(0);
 
 // A temporary file is known to the handler before it exists, so that one
 // made just before a signal is removed with the rest.
-static FILE *createTemporary(const char *name, int mode)
+static FILE *createTemporary(REPLACEMENT &out, int mode)
 {
     FILE *file = nullptr;
     glb_creating++;
     if (!glb_ending)
     {
-        temporaries_add(name);
-        file = createNew(name, mode);
+        temporaries_add(&out);
+        file = createNew(out, mode);
         if (!file)
-            temporaries_drop(name);
+            temporaries_drop(&out);
     }
     glb_creating--;
     return file;
@@ -440,14 +465,15 @@ static void guardSignal(int signalnumber)
 
 void replace_removeTemporaries()
 {
-    for (std::atomic<const char *> &slot : glb_temporaries)
-        if (const char *name = slot.load())
-            removeNow(name);
+    for (std::atomic<const REPLACEMENT *> &slot : glb_temporaries)
+        if (const REPLACEMENT *out = slot.load())
+            removeNow(*out);
 }
 
 void replace_guardRun()
 {
     takeClosedDescriptors();
+    umaskBits();
     guardSignal(SIGINT);
     guardSignal(SIGTERM);
 #ifdef SIGHUP
@@ -475,15 +501,17 @@ bool replace_messagesTold(FILE *stream, FILE *other)
 // How much of the target is read at a time to be compared.
 static const size_t SCRATCH = 1 << 16;
 
-// A name not yet taken beside `target`: ".NAME.XXXXXX".
-static std::string temporaryName(const fs::path &target, unsigned attempt)
+// A name not yet taken beside the target: ".NAME.XXXXXX", in the same
+// directory.
+static std::string temporaryName(const std::string &target, unsigned attempt)
 {
+    const fs::path path = replace_path(target.c_str());
     uint64_t mix = randomBits(attempt);
-    std::string name = "." + replace_name(target.filename()) + ".";
+    std::string name = "." + replace_name(path.filename()) + ".";
     const size_t letters = sizeof TEMPORARY_LETTERS - 1;
     for (size_t i = 0; i < TEMPORARY_LENGTH; i++, mix /= letters)
         name += TEMPORARY_LETTERS[mix % letters];
-    return replace_name(target.parent_path() / replace_path(name.c_str()));
+    return replace_name(path.parent_path() / replace_path(name.c_str()));
 }
 
 // What stands at a name, through links: a missing name counts as free,
@@ -498,21 +526,56 @@ static fs::file_type typeAt(const char *name)
 const char REPLACE_NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
 const char REPLACE_FOREIGN_LINK_MESSAGE[] =
     "Unable to open %s for writing: it is a link owned by another user in a shared directory.\n";
+const char REPLACE_FOREIGN_FILE_MESSAGE[] =
+    "Unable to open %s for writing: it is another user's file in a shared directory.\n";
 const char REPLACE_TOO_MANY_FILES_MESSAGE[] = "Unable to open %s for writing: too many files are open.\n";
 const char REPLACE_NOT_A_FILE_TO_READ[] = "Unable to open %s for reading: it is not a regular file.\n";
 
 const char *replace_refusal(REPLACE_OPENED opened, const char *otherwise)
 {
     return opened == REPLACE_FOREIGN_LINK     ? REPLACE_FOREIGN_LINK_MESSAGE
+           : opened == REPLACE_FOREIGN_FILE   ? REPLACE_FOREIGN_FILE_MESSAGE
            : opened == REPLACE_TOO_MANY_FILES ? REPLACE_TOO_MANY_FILES_MESSAGE
                                               : otherwise;
 }
 
-bool replace_isReadableFile(const char *name)
+FILE *replace_openToRead(const char *name, bool &regular)
 {
-    std::error_code unknown;
-    const fs::file_type type = fs::status(replace_path(name), unknown).type();
-    return unknown || type == fs::file_type::regular || type == fs::file_type::not_found;
+    regular = true;
+#if defined(REPLACE_POSIX)
+    // Not waiting for a FIFO's writer: what was opened is judged first.
+    const int file = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (file < 0)
+        return nullptr;
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        regular = false;
+        close(file);
+        return nullptr;
+    }
+    const int flags = fcntl(file, F_GETFL);
+    FILE *stream = flags != -1 && fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(file, "rb") : nullptr;
+    if (!stream)
+    {
+        const int why = errno;
+        close(file);
+        errno = why;
+    }
+    return stream;
+#elif defined(_WIN32)
+    FILE *stream = replace_openFile(name, "rb");
+    struct _stat64 status;
+    if (stream && (_fstat64(_fileno(stream), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG))
+    {
+        regular = false;
+        fclose(stream);
+        return nullptr;
+    }
+    return stream;
+#else
+    return replace_openFile(name, "rb");
+#endif
 }
 
 static bool canTake(fs::file_type type)
@@ -533,65 +596,246 @@ static REPLACE_OPENED openFailure()
                                                 : REPLACE_CANNOT_OPEN;
 }
 
-REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
+#if defined(REPLACE_POSIX)
+// The directory of `path`, opened relative to `at`, and the path's last
+// part in `base`: -1 where the directory cannot be opened.  The kernel
+// follows the links on the way, as it follows any.
+static int openDirectoryOf(int at, const std::string &path, std::string &base)
 {
-    replace_discard(out);
-    out.matched = 0;
-    out.failed = false;
-    out.unchanged = false;
+    const size_t slash = path.find_last_of('/');
+    base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return openat(at, directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The text of the link `name` in `directory`; false where it cannot be read.
+static bool readLinkAt(int directory, const char *name, std::string &text)
+{
+    for (size_t room = 256; room <= 65536; room *= 4)
+    {
+        text.resize(room);
+        const ssize_t length = readlinkat(directory, name, &text[0], room);
+        if (length < 0)
+            return false;
+        if (size_t(length) < room)
+        {
+            text.resize(size_t(length));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The directories that outputs stand in, each opened once and shared by
+// the outputs in it, so that eleven arrays on their way hold one
+// descriptor for their directory, not eleven.  A directory is known by
+// its device and inode, as opened.
+struct OPENDIRECTORY
+{
+    int descriptor;
+    dev_t device;
+    ino_t inode;
+    unsigned users;
+};
+static std::mutex glb_directoriesLock;
+static OPENDIRECTORY glb_directories[16];
+
+// `descriptor`, just opened, or one open already on the same directory,
+// which it then gives way to.
+static int shareDirectory(int descriptor)
+{
+    struct stat status;
+    if (fstat(descriptor, &status) != 0)
+        return descriptor;
+    const std::lock_guard<std::mutex> held(glb_directoriesLock);
+    OPENDIRECTORY *unused = nullptr;
+    for (OPENDIRECTORY &open : glb_directories)
+    {
+        if (open.users > 0 && open.device == status.st_dev && open.inode == status.st_ino)
+        {
+            open.users++;
+            close(descriptor);
+            return open.descriptor;
+        }
+        if (open.users == 0 && !unused)
+            unused = &open;
+    }
+    if (unused)
+        *unused = OPENDIRECTORY{descriptor, status.st_dev, status.st_ino, 1};
+    return descriptor;
+}
+
+// Closed once its last output is done with it.
+static void releaseDirectory(int descriptor)
+{
+    const std::lock_guard<std::mutex> held(glb_directoriesLock);
+    for (OPENDIRECTORY &open : glb_directories)
+        if (open.users > 0 && open.descriptor == descriptor)
+        {
+            if (--open.users == 0)
+                close(descriptor);
+            return;
+        }
+    close(descriptor);   // one not shared
+}
+
+// Finds where the output's file stands: out.directory, opened once, and
+// out.target, its name there.  A link stays a link: the file it names is
+// replaced, or made; a link is followed only as the kernel follows links
+// in a shared directory.  `status` is what stands there (no type: nothing).
+static REPLACE_OPENED findTarget(REPLACEMENT &out, const char *name, struct stat &status)
+{
+    status = {};
+    out.directory = openDirectoryOf(AT_FDCWD, name, out.target);
+    for (int hops = 0;; hops++)
+    {
+        if (out.directory < 0)
+            return openFailure();
+        if (out.target.empty())
+            return REPLACE_NOT_REGULAR;   // a name that ends in "/"
+        if (fstatat(out.directory, out.target.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            const bool missing = errno == ENOENT;
+            status = {};
+            if (!missing)
+                return openFailure();
+            out.directory = shareDirectory(out.directory);
+            return REPLACE_OPEN;
+        }
+        if (!S_ISLNK(status.st_mode))
+        {
+            out.directory = shareDirectory(out.directory);
+            return REPLACE_OPEN;
+        }
+        struct stat directory;
+        std::string named;
+        if (fstat(out.directory, &directory) != 0)
+            return openFailure();
+        if (isForeignLink(status, directory))
+            return REPLACE_FOREIGN_LINK;
+        if (hops == 40 || !readLinkAt(out.directory, out.target.c_str(), named))
+            return REPLACE_CANNOT_OPEN;
+        const int next = openDirectoryOf(out.directory, named, out.target);
+        const int why = errno;
+        close(out.directory);
+        out.directory = next;
+        errno = why;
+    }
+}
+
+// Opens the output's file where it stands, once, and judges what was
+// opened: a device is written directly; a regular file must be this
+// user's where others may plant names, gives the temporary file its
+// permission bits (never more than the umask leaves), and is read
+// alongside to be compared.  `mode` is -1 where there is no file yet.
+static REPLACE_OPENED openTarget(REPLACEMENT &out, const char *name, int &mode)
+{
+    mode = -1;
+    struct stat status;
+    const REPLACE_OPENED found = findTarget(out, name, status);
+    if (found != REPLACE_OPEN || (status.st_mode & S_IFMT) == 0)
+        return found;
+    if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode))
+        return REPLACE_NOT_REGULAR;
+    // Read and written both: a file that cannot be written to is not
+    // replaced either; one that cannot be read is not compared.
+    const char *const target = out.target.c_str();
+    int file = openat(out.directory, target, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const bool readable = file >= 0;
+    if (file < 0 && errno == EACCES)
+        file = openat(out.directory, target, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0)
+        return errno == ENOENT ? REPLACE_OPEN : errno == ENXIO || errno == EISDIR ? REPLACE_NOT_REGULAR : openFailure();
+    struct stat directory;
+    if (fstat(file, &status) != 0 || fstat(out.directory, &directory) != 0)
+    {
+        const REPLACE_OPENED failure = openFailure();
+        close(file);
+        return failure;
+    }
+    const int flags = fcntl(file, F_GETFL);
+    REPLACE_OPENED opened = REPLACE_OPEN;
+    if (S_ISCHR(status.st_mode))
+        out.file = flags != -1 && fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(file, "wb") : nullptr;
+    else if (!S_ISREG(status.st_mode))
+        opened = REPLACE_NOT_REGULAR;
+    else if (isShared(directory) && status.st_uid != geteuid())
+        opened = REPLACE_FOREIGN_FILE;
+    else if (readable && (out.scratch = new (std::nothrow) char[SCRATCH]) != nullptr)
+        out.old = fdopen(file, "rb");
+    if (S_ISCHR(status.st_mode) && !out.file)
+        opened = openFailure();
+    if (!out.file && !out.old)
+        close(file);
+    mode = int(status.st_mode & 0666 & ~mode_t(umaskBits()));
+    return opened;
+}
+#else
+// The same by name, where there is no directory to open: what stands at
+// the name, through links, is judged before it is opened.
+static REPLACE_OPENED openTarget(REPLACEMENT &out, const char *name, int &mode)
+{
+    mode = -1;
     out.target = name;
     const fs::file_type type = typeAt(name);
     if (!canTake(type))
         return REPLACE_NOT_REGULAR;
-    std::error_code unknown;
     if (type == fs::file_type::character)
     {
         out.file = replace_openFile(name, "wb");
         return out.file ? REPLACE_OPEN : openFailure();
     }
-    // A link stays a link: the file it names is replaced, or made.
+    std::error_code unknown;
     fs::path target = replace_path(name);
     for (int hops = 0; fs::is_symlink(fs::symlink_status(target, unknown)); hops++)
     {
-        if (isForeignLink(target))
-            return REPLACE_FOREIGN_LINK;
         const fs::path named = fs::read_symlink(target, unknown);
         if (unknown || hops == 40)
             return REPLACE_CANNOT_OPEN;
         target = named.is_absolute() ? named : target.parent_path() / named;
     }
     out.target = replace_name(target);
+    if (type != fs::file_type::regular)
+        return REPLACE_OPEN;
     // A file that cannot be written to is not replaced either.
-    if (type == fs::file_type::regular)
-    {
-        FILE *probe = replace_openFile(out.target.c_str(), "ab");
-        if (!probe)
-            return openFailure();
-        fclose(probe);
-    }
-    const int mode = type == fs::file_type::regular ? modeOf(out.target.c_str()) : -1;
-    removeLeftTemporaries(replace_path(out.target.c_str()));
+    FILE *probe = replace_openFile(out.target.c_str(), "r+b");
+    if (!probe)
+        return openFailure();
+    fclose(probe);
+    out.scratch = new (std::nothrow) char[SCRATCH];
+    out.old = out.scratch ? replace_openFile(out.target.c_str(), "rb") : nullptr;
+    return REPLACE_OPEN;
+}
+#endif
+
+REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
+{
+    replace_discard(out);
+    out.matched = 0;
+    out.failed = false;
+    out.unchanged = false;
+    int mode = -1;
+    const REPLACE_OPENED opened = openTarget(out, name, mode);
+    if (opened != REPLACE_OPEN)
+        replace_discard(out);
+    if (opened != REPLACE_OPEN || out.file)   // refused, or a device written directly
+        return opened;
+    removeLeftTemporaries(out);
     for (unsigned attempt = 0; !out.file && attempt < 100; attempt++)
     {
         out.temporary = temporaryName(out.target, attempt);
-        out.file = createTemporary(out.temporary.c_str(), mode);
+        out.file = createTemporary(out, mode);
         if (!out.file && errno != EEXIST)
             break;
     }
     if (!out.file)
     {
         const REPLACE_OPENED failure = openFailure();
-        out.temporary.clear();
+        out.temporary.clear();   // another's, or none
+        replace_discard(out);
         return failure;
     }
     lockWhileWritten(out.file);
-    // The target is read alongside; where that cannot be, the new bytes are
-    // simply written.
-    if (type == fs::file_type::regular)
-    {
-        out.scratch = new (std::nothrow) char[SCRATCH];
-        out.old = out.scratch ? replace_openFile(out.target.c_str(), "rb") : nullptr;
-    }
     return REPLACE_OPEN;
 }
 
@@ -652,18 +896,31 @@ bool replace_close(REPLACEMENT &out)
     return written;
 }
 
+static void closeDirectory(REPLACEMENT &out);
+
 bool replace_commit(REPLACEMENT &out)
 {
     if (out.temporary.empty())
         return true;   // a device, written directly
-    if (out.unchanged || !renameOver(out.temporary.c_str(), out.target.c_str()))
+    if (out.unchanged || !renameOver(out))
     {
         replace_discard(out);
         return out.unchanged;
     }
-    temporaries_drop(out.temporary.c_str());
+    temporaries_drop(&out);
     out.temporary.clear();
+    closeDirectory(out);
     return true;
+}
+
+// The temporary file is gone by now: the handler no longer looks there.
+static void closeDirectory(REPLACEMENT &out)
+{
+#if defined(REPLACE_POSIX)
+    if (out.directory >= 0)
+        releaseDirectory(out.directory);
+#endif
+    out.directory = -1;
 }
 
 // The caller has no other thread running: a signal to the process comes to
@@ -705,9 +962,11 @@ void replace_discard(REPLACEMENT &out)
     if (out.file)
         fclose(out.file);
     out.file = nullptr;
-    if (out.temporary.empty())
-        return;
-    removeNow(out.temporary.c_str());
-    temporaries_drop(out.temporary.c_str());
-    out.temporary.clear();
+    if (!out.temporary.empty())
+    {
+        removeNow(out);
+        temporaries_drop(&out);
+        out.temporary.clear();
+    }
+    closeDirectory(out);
 }

@@ -24,6 +24,7 @@ struct REPLACEMENT
     uint64_t matched = 0;      // bytes written that match the target's
     bool failed = false;       // a write that did not reach the file
     bool unchanged = false;    // once closed: the target holds exactly these bytes
+    int directory = -1;        // where the target stands, opened once (POSIX); -1: the names are paths
     std::string target;        // the file that is replaced: the name, or the file its link names
     std::string temporary;     // ".NAME.XXXXXX" beside the target; empty for a device
 
@@ -40,6 +41,7 @@ enum REPLACE_OPENED
     REPLACE_CANNOT_OPEN,   // the target or its temporary cannot be written
     REPLACE_NOT_REGULAR,   // a directory, FIFO or socket: refused before anything is written
     REPLACE_FOREIGN_LINK,  // a link the kernel would not follow: refused before anything is written
+    REPLACE_FOREIGN_FILE,  // another user's file in a shared directory: refused before anything is written
     REPLACE_TOO_MANY_FILES,// the process or the system has no descriptor left (ulimit -n)
     REPLACE_NO_MEMORY
 };
@@ -53,20 +55,25 @@ extern const char REPLACE_NOT_A_FILE[];   // "Unable to open %s for writing: it 
 // writable by all): there, one owned by neither this user nor the
 // directory's owner is refused, as REPLACE_FOREIGN_LINK tells.
 extern const char REPLACE_FOREIGN_LINK_MESSAGE[];
+// An old output there that another user owns is refused too: they could
+// write to it, or have made it wider open than this user would.
+extern const char REPLACE_FOREIGN_FILE_MESSAGE[];
 extern const char REPLACE_TOO_MANY_FILES_MESSAGE[];   // "Unable to open %s for writing: too many files are open.\n"
 // The message (a format of the name) for an open that ended `opened`: the
-// two above for their outcomes, `otherwise` for any other.
+// ones above for their outcomes, `otherwise` for any other.
 const char *replace_refusal(REPLACE_OPENED opened, const char *otherwise);
-// True for a name that can be read as a file: a regular file, directly or
-// through links, or a name that cannot be looked at (its open then tells).
-// False for a directory, a device, a FIFO or a socket, which
-// REPLACE_NOT_A_FILE_TO_READ tells.
-bool replace_isReadableFile(const char *name);
+// The file `name` opened to be read, and judged by what was opened: null
+// where it cannot be opened, or, with `regular` false, where it is not a
+// regular file (a directory, a device, a FIFO, which is never waited
+// for), as REPLACE_NOT_A_FILE_TO_READ tells.
+FILE *replace_openToRead(const char *name, bool &regular);
 extern const char REPLACE_NOT_A_FILE_TO_READ[];   // "Unable to open %s for reading: it is not a regular file.\n"
 // Binary, so every line ends in a single line feed on every platform.  A
 // character device (/dev/null, /dev/full) cannot be replaced, and is
-// written directly.  The temporary file takes the mode of the file it
-// replaces, so that replacing a private file never widens it.
+// written directly.  Every name is looked at once: the target and its
+// temporary file are opened in the target's directory, opened once.  The
+// temporary file takes the mode of the file it replaces, so that replacing
+// a private file never widens it, and never more than the umask leaves.
 REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name);
 // Every byte of the output goes through here; a failure is told by
 // replace_close.

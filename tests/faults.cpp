@@ -153,16 +153,34 @@ bool signalBeforeCreating()
 }
 
 using OPEN = int (*)(const char *, int, ...);
+using OPENAT = int (*)(int, const char *, int, ...);
 using UNLINK = int (*)(const char *);
+using UNLINKAT = int (*)(int, const char *, int);
 
-int openFile(const char *symbol, const char *path, int flags, mode_t mode)
+// Either form of open; `directory` is AT_FDCWD for a plain open.
+int openFile(const char *symbol, int directory, const char *path, int flags, mode_t mode)
 {
-    static OPEN real = reinterpret_cast<OPEN>(dlsym(RTLD_NEXT, symbol));
+    static OPEN real = reinterpret_cast<OPEN>(dlsym(RTLD_NEXT, "open"));
+    static OPEN real64 = reinterpret_cast<OPEN>(dlsym(RTLD_NEXT, "open64"));
+    static OPENAT realAt = reinterpret_cast<OPENAT>(dlsym(RTLD_NEXT, "openat"));
+    static OPENAT realAt64 = reinterpret_cast<OPENAT>(dlsym(RTLD_NEXT, "openat64"));
     const bool signalled = (flags & O_CREAT) && (flags & O_EXCL) && signalBeforeCreating();
-    const int file = real(path, flags, mode);
+    const int file = strcmp(symbol, "open") == 0     ? real(path, flags, mode)
+                     : strcmp(symbol, "open64") == 0 ? real64(path, flags, mode)
+                     : strcmp(symbol, "openat") == 0 ? realAt(directory, path, flags, mode)
+                                                     : realAt64(directory, path, flags, mode);
     if (signalled)
         usleep(1000000);   // the run ends in the handler first, however long a busy machine makes it wait
     return file;
+}
+
+// An unlink that found nothing waits a little, so that a handler that
+// did not wait for a file being made would be seen to leave it.
+int unlinked(int removed)
+{
+    if (removed != 0 && errno == ENOENT && signalWhileCreating)
+        usleep(30000);
+    return removed;
 }
 
 } // namespace
@@ -175,7 +193,7 @@ int open(const char *path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = flags & O_CREAT ? mode_t(va_arg(arguments, int)) : 0;
     va_end(arguments);
-    return openFile("open", path, flags, mode);
+    return openFile("open", AT_FDCWD, path, flags, mode);
 }
 
 int open64(const char *path, int flags, ...)
@@ -184,16 +202,37 @@ int open64(const char *path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = flags & O_CREAT ? mode_t(va_arg(arguments, int)) : 0;
     va_end(arguments);
-    return openFile("open64", path, flags, mode);
+    return openFile("open64", AT_FDCWD, path, flags, mode);
+}
+
+int openat(int directory, const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = flags & O_CREAT ? mode_t(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    return openFile("openat", directory, path, flags, mode);
+}
+
+int openat64(int directory, const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = flags & O_CREAT ? mode_t(va_arg(arguments, int)) : 0;
+    va_end(arguments);
+    return openFile("openat64", directory, path, flags, mode);
 }
 
 int unlink(const char *path)
 {
     static UNLINK real = reinterpret_cast<UNLINK>(dlsym(RTLD_NEXT, "unlink"));
-    const int removed = real(path);
-    if (removed != 0 && errno == ENOENT && signalWhileCreating)
-        usleep(30000);
-    return removed;
+    return unlinked(real(path));
+}
+
+int unlinkat(int directory, const char *path, int flags)
+{
+    static UNLINKAT real = reinterpret_cast<UNLINKAT>(dlsym(RTLD_NEXT, "unlinkat"));
+    return unlinked(real(directory, path, flags));
 }
 
 void *malloc(size_t size)

@@ -275,8 +275,10 @@ TEST_F(Interrupted, SheetwrightSurvivesOnAllProcessorsWhatItSurvivesOnOne)
     const FILES unlimited = readAll(dir, arrays());
     // prlimit sets the limit on the program alone, not on the shell that
     // opens its streams.
-    for (const char *limit : {"--as=94371840", "--as=115343360", "--as=146800640", "--nofile=5", "--nofile=6",
-                              "--nofile=8"})
+    // The arrays on their way hold one descriptor for their directory
+    // beside their temporary files.
+    for (const char *limit : {"--as=94371840", "--as=115343360", "--as=146800640", "--nofile=6", "--nofile=7",
+                              "--nofile=9"})
     {
         SCOPED_TRACE(limit);
         std::string outcomes[2];

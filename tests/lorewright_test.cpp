@@ -1185,14 +1185,14 @@ TEST_F(Lorewright, ReportsAnOutputItCannotOpen)
     EXPECT_EQ(run.err, "Unable to open both.cpp for writing: it is not a regular file.\n");
     expectNoTemporaryFiles();
 
-    // No descriptor left for the header (the input, the streams and the
-    // source's temporary file take the four): told as such.
+    // No descriptor left for the header (the streams, the source's
+    // directory and its temporary file take the five): told as such.
     // Only this build's own program, unwrapped: a wrapper (valgrind, qemu)
     // takes descriptors of its own.
     if (!testingWindowsBuild() && !std::getenv("WRIGHTS_WRAPPER") && std::system("prlimit --nofile=64 true 2>/dev/null") == 0)
     {
         put("few.txt", "B::K - N\n");
-        run = runIn(dir, "./lorewright", "few.txt", false, "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; prlimit --nofile=4 ");
+        run = runIn(dir, "./lorewright", "few.txt", false, "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; prlimit --nofile=5 ");
         EXPECT_EQ(run.status, 253);
         EXPECT_EQ(run.err, "Unable to open few.h for writing: too many files are open.\n");
         EXPECT_FALSE(has("few.cpp"));
