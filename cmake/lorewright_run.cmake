@@ -97,6 +97,7 @@ set(kinds
     "not-identifier|name that is not a C identifier|names that are not C identifiers|fatal"
     "duplicate-key|duplicate key|duplicate keys|fatal"
     "name-taken|generated name made twice|generated names made twice|fatal"
+    "reserved|key the compiler keeps for itself|keys the compiler keeps for itself|fatal"
     "nul|line with a NUL byte|lines with a NUL byte|"
     "cr|line with a CR that ends no line|lines with a CR that ends no line|"
     "not-utf8|line not UTF-8|lines not UTF-8|"

@@ -41,13 +41,31 @@ void writeBanner(OUTPUT &out, const char *filename, const char *invocation)
                 "\n");
 }
 
+#ifdef _WIN32
+const char PATH_SEPARATORS[] = "/\\";
+#else
+const char PATH_SEPARATORS[] = "/";
+#endif
+
+std::string fileNameOf(const std::string &path)
+{
+    const size_t separator = path.find_last_of(PATH_SEPARATORS);
+    return path.substr(separator == std::string::npos ? 0 : separator + 1);
+}
+
+bool isIncludable(const std::string &filename)
+{
+    for (const char byte : filename)
+        if (byte == '"' || byte == '\\' || static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F)
+            return false;
+    return true;
+}
+
 std::string guardName(const OPTIONS &options, const std::string &headername)
 {
     if (!options.guarded)
         return "";
-    const size_t separator = headername.find_last_of("/\\");
-    std::string name = (options.nspace ? std::string(options.nspace) + "_" : std::string()) +
-                       headername.substr(separator == std::string::npos ? 0 : separator + 1);
+    std::string name = (options.nspace ? std::string(options.nspace) + "_" : std::string()) + fileNameOf(headername);
     for (char &byte : name)
         byte = isalnum(static_cast<unsigned char>(byte)) && static_cast<unsigned char>(byte) < 0x80
                    ? char(toupper(static_cast<unsigned char>(byte)))

@@ -13,6 +13,15 @@ void writeBanner(OUTPUT &out, const char *filename, const char *invocation);
 // into code.
 void writeCommentText(OUTPUT &out, const char *text);
 
+// The separators of a path's parts: "/", and on Windows "\\" too.
+extern const char PATH_SEPARATORS[];
+// The last part of a path, after its last separator.
+std::string fileNameOf(const std::string &path);
+// True for a file name that an #include "..." can name as it stands: no
+// escape is read there, so a quote, a backslash or a control byte would
+// name another file, or end the name early.
+bool isIncludable(const std::string &filename);
+
 // With --include-guard, a header stands inside a guard named after its
 // file and the namespace (lore_a, encyclopedia.h: LORE_A_ENCYCLOPEDIA_H),
 // so that it can be included twice, as unity builds do; empty without.

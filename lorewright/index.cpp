@@ -139,10 +139,8 @@ void writeIndexSource(OUTPUT &source, const std::string &name, const char *invoc
             entries.push_back(PLACE{entry->key, b, e});
     }
     writeBanner(source, name.c_str(), invocation);
-    const size_t separator = headername.find_last_of("/\\");
-    output_text(source, "#include \"encyclopedia.h\"\n#include \"");
-    writeCommentText(source, headername.substr(separator == std::string::npos ? 0 : separator + 1).c_str());
-    output_text(source, "\"\n#include \"glbdef.h\"\n\n#include <cstddef>\n#include <cstring>\n\n");
+    // The run refused a name that cannot be included as it stands.
+    output_pieces(source, "#include \"encyclopedia.h\"\n#include \"", fileNameOf(headername).c_str(), "\"\n#include \"glbdef.h\"\n\n#include <cstddef>\n#include <cstring>\n\n");
     openNamespace(source, options);
     output_text(source, INDEX_HELPERS);
     std::vector<PLACE> sortedEntries = entries, sortedBooks = books;

@@ -187,7 +187,7 @@ static void reportMalformed(PARSE &parse, const INPUT &in, const TEXT &line)
     {
         // No line end after the line: the next report continues it.
         fputs("Improper formatted line:\n", stderr);
-        fputs(text.c_str(), stderr);
+        fputs(printable(text).c_str(), stderr);
     }
 }
 
@@ -229,6 +229,8 @@ static void checkTitle(PARSE &parse, const INPUT &in, const BOOK &book, const TI
         report(reports, BOOK_NOT_IDENTIFIER, in.number, title.book.c_str());
     if (!isIdentifier(title.key))
         report(reports, KEY_NOT_IDENTIFIER, in.number, title.key.c_str());
+    else if (isReservedName(title.key))
+        report(reports, KEY_RESERVED, in.number, title.key.c_str());
     const auto first = parse.reports.keylines.emplace(title.key, in.number);
     if (!first.second)
         report(reports, DUPLICATE_KEY, in.number, title.key.c_str(), first.first->second);

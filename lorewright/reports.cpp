@@ -13,6 +13,7 @@
 const REPORTKIND MALFORMED = {"malformed", "malformed title line: %s"};
 const REPORTKIND BOOK_NOT_IDENTIFIER = {"not-identifier", "book %s is not a C identifier"};
 const REPORTKIND KEY_NOT_IDENTIFIER = {"not-identifier", "key %s is not a C identifier"};
+const REPORTKIND KEY_RESERVED = {"reserved", "key %s is a name the compiler keeps for itself"};
 const REPORTKIND DUPLICATE_KEY = {"duplicate-key", "duplicate key %s, first at line %zu"};
 const REPORTKIND NAME_TAKEN = {"name-taken", "%s %s makes the name %s, as %s %s at line %zu does"};
 const REPORTKIND KEY_CUT = {"key-cut", "key %s stops at a '-' of its own; a key ends at \" - \""};
@@ -41,7 +42,9 @@ void report(REPORTS &reports, const REPORTKIND &kind, size_t line, ...)
     std::string text(size_t(length > 0 ? length : 0), '\0');
     vsnprintf(&text[0], text.size() + 1, kind.format, again);
     va_end(again);
-    reports.told.push_back(REPORT{line, kind.kind, std::move(text)});
+    // Text of the input, shown to a terminal or a build log, moves no
+    // cursor and sets no title there.
+    reports.told.push_back(REPORT{line, kind.kind, printable(std::move(text))});
 }
 
 static void sortByLine(REPORTS &reports)
@@ -157,6 +160,32 @@ std::string printable(std::string name)
     for (char &byte : name)
         byte = isControl(byte) ? '?' : byte;
     return name;
+}
+
+// C++20's keywords, the alternative tokens included.
+static bool isKeyword(const char *name)
+{
+    static const char *const KEYWORDS[] = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+        "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+        "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default",
+        "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float",
+        "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not",
+        "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
+        "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static", "static_assert",
+        "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef",
+        "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while",
+        "xor", "xor_eq"};
+    for (const char *keyword : KEYWORDS)
+        if (strcmp(name, keyword) == 0)
+            return true;
+    return false;
+}
+
+bool isReservedName(const std::string &name)
+{
+    const bool underscored = name.size() >= 2 && name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
+    return underscored || isKeyword(name.c_str());
 }
 
 bool isIdentifier(const std::string &name)

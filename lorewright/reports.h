@@ -19,7 +19,7 @@ struct REPORTKIND
     const char *format;   // printf's, of the message
 };
 
-extern const REPORTKIND MALFORMED, BOOK_NOT_IDENTIFIER, KEY_NOT_IDENTIFIER, DUPLICATE_KEY, NAME_TAKEN, KEY_CUT,
+extern const REPORTKIND MALFORMED, BOOK_NOT_IDENTIFIER, KEY_NOT_IDENTIFIER, KEY_RESERVED, DUPLICATE_KEY, NAME_TAKEN, KEY_CUT,
     NAME_AFTER_DASH, NAME_UNSEPARATED, FEW_SPACES, OTHER_SPACE, HAS_NUL, HAS_CR, NOT_UTF8, HAS_BOM, KEY_CONTROL, HAS_BIDI,
     LONG_PARAGRAPH;
 
@@ -76,3 +76,7 @@ static inline bool isControl(char byte)
 // What every compiler takes as an identifier: ASCII letters, digits and
 // "_", not a digit first.
 bool isIdentifier(const std::string &name);
+// An identifier that would not mean what it says: a C++ keyword or
+// alternative token (or_eq), or a name kept for the compiler and its
+// library (a leading "__", or "_" and a capital: __LINE__, _Bool).
+bool isReservedName(const std::string &name);

@@ -20,6 +20,10 @@ static const char IS_UTF16[] = "Unable to read %s: it is UTF-16 text; save it as
 static const char IS_CR_ALONE[] = "Unable to read %s: its lines end in CR alone; save it with LF or CR LF line ends.\n";
 static const char CANNOT_OPEN[] = "Unable to open %s for writing.\n";
 static const char IS_THE_INPUT[] = "Unable to open %s for writing: it is the input.\n";
+static const char NOT_INCLUDABLE[] =
+    "Unable to write %s: the index cannot include a file of that name (it holds a quote, a backslash or a control "
+    "character).\n";
+static const char IS_AN_OUTPUT[] = "Unable to open %s for writing: it is another of the run's outputs.\n";
 static const char CANNOT_WRITE[] = "Unable to write %s.\n";
 static const char NO_MEMORY[] = "Not enough memory to compile %s.\n";
 
@@ -60,13 +64,8 @@ struct RUN
 // separates components too.
 static std::string derivedName(const char *path, const char *suffix)
 {
-#ifdef _WIN32
-    const char *separators = "/\\";
-#else
-    const char *separators = "/";
-#endif
     std::string name = path;
-    size_t separator = name.find_last_of(separators);
+    size_t separator = name.find_last_of(PATH_SEPARATORS);
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
         name.erase(dot);
@@ -79,6 +78,16 @@ static bool isTheInput(const char *inputname, const std::string &output)
 {
     std::error_code ignored;
     return std::filesystem::equivalent(replace_path(inputname), replace_path(output.c_str()), ignored);
+}
+
+// True when the report would take the place of another output, through
+// any spelling or link: one of the two would be lost.
+static bool isAnotherOutput(const RUN &run, const OUTFILE &report)
+{
+    for (const OUTFILE &file : run.files)
+        if (&file != &report && file.wanted && replace_sameFile(report.name.c_str(), file.name.c_str()))
+            return true;
+    return false;
 }
 
 static void discardAll(RUN &run)
@@ -109,6 +118,12 @@ static int nameOutputs(RUN &run)
             fprintf(stderr, REPLACE_NOT_A_FILE, file.name.c_str());
             return file.status;
         }
+    const std::string &indexheader = run.files[INDEX_HEADER].name;
+    if (options.indexed && !isIncludable(fileNameOf(indexheader)))
+    {
+        fprintf(stderr, NOT_INCLUDABLE, printable(indexheader).c_str());
+        return STATUS_REFUSED;
+    }
     return 0;
 }
 
@@ -136,11 +151,17 @@ static int readInput(RUN &run)
 static int openOutputs(RUN &run)
 {
     for (const OUTFILE &file : run.files)
-        if (file.wanted && isTheInput(run.options.input, file.name))
+    {
+        const char *const taken = !file.wanted                                                  ? nullptr
+                                  : isTheInput(run.options.input, file.name)                    ? IS_THE_INPUT
+                                  : &file == &run.files[REPORT_FILE] && isAnotherOutput(run, file) ? IS_AN_OUTPUT
+                                                                                                   : nullptr;
+        if (taken)
         {
-            fprintf(stderr, IS_THE_INPUT, file.name.c_str());
+            fprintf(stderr, taken, file.name.c_str());
             return file.status;
         }
+    }
     REPLACE_OPENED opened[OUTFILES];
     for (int i = 0; i < OUTFILES; i++)
         opened[i] = run.files[i].wanted ? output_open(run.files[i].out, run.files[i].name.c_str()) : REPLACE_OPEN;

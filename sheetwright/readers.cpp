@@ -27,13 +27,26 @@ const char LOAD_MEASURED[] = "";
 const char LOAD_TOO_LARGE[] = "%s claims %llu x %llu pixels, more than the limit of %llu; a sheet that large would make "
                               "a C array of %llu bytes.\n";
 
+const char LOAD_BAD_LIMIT[] = "SHEETWRIGHT_MAX_PIXELS must be a whole number of pixels from 1 to 2147483647.\n";
+
 uint64_t load_pixelLimit()
 {
     const uint64_t LIMIT = uint64_t(1) << 27;
     const char *setting = getenv("SHEETWRIGHT_MAX_PIXELS");
-    char *end = nullptr;
-    const unsigned long long asked = setting ? strtoull(setting, &end, 10) : 0;
-    return setting && *setting && end && *end == 0 ? uint64_t(asked) : LIMIT;
+    if (!setting || !*setting)
+        return LIMIT;
+    // Digits alone: strtoull would take a sign, or spaces, and wrap "-1"
+    // round to the largest number.
+    uint64_t asked = 0;
+    for (const char *digit = setting; *digit; digit++)
+    {
+        if (*digit < '0' || *digit > '9')
+            return 0;
+        asked = asked * 10 + uint64_t(*digit - '0');
+        if (asked > uint64_t(INT_MAX))
+            return 0;
+    }
+    return asked;
 }
 
 // The most pixels a sheet may have: the limit's, and never more than an

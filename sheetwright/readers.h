@@ -35,8 +35,10 @@ struct SHEETLIMIT
     bool measured;       // set by a reader: the width is refused already, and no pixel was read
 };
 // The pixels a sheet may claim: SHEETWRIGHT_MAX_PIXELS from the
-// environment where it is set, else 2^27 (384 x 349,525).
+// environment where it is set, else 2^27 (384 x 349,525); 0 where the
+// setting is not a number from 1 to 2^31 - 1, which LOAD_BAD_LIMIT tells.
 uint64_t load_pixelLimit();
+extern const char LOAD_BAD_LIMIT[];
 // Null when a sheet the header calls `width` x `height` may be read.
 // Otherwise it is not: LOAD_MEASURED (nothing to say: its size is told
 // with the others') or LOAD_TOO_LARGE, said by load_sayTooLarge.

@@ -21,7 +21,7 @@
 
 static const char USAGE[] = "Usage: sheetview [--sheet NAME [--zoom N]] [--report FILE] [PICTURE.png]\n";
 static const char VERSION[] = "sheetview " WRIGHTS_VERSION "\n";
-static const char IS_A_SHEET[] = "Unable to write %s: it is one of the sheets.\n";
+static const char IS_THE_PICTURE[] = "Unable to write %s: it is the picture.\n";
 static const char CANNOT_WRITE_REPORT[] = "Unable to write %s.\n";
 
 // A picture's name ends in .png, in any case: anything else is more likely
@@ -80,21 +80,25 @@ static bool readArguments(int argc, char **argv, ASKED &asked)
 }
 
 // Neither the picture nor the report (where one is asked for) may take a
-// sheet's place or stand where no file can: false, after saying so, when
-// one would.
+// sheet's place or an array's, or each other's, or stand where no file
+// can: false, after saying so, when one would.
 static bool writableNames(const char *picture, const char *report)
 {
     for (const char *name : {picture, report})
     {
-        bool isSheet = false;
-        if (name && !enoughMemory([&] { isSheet = tileset_reads(name); }))
+        const char *taken = nullptr;
+        if (name && !enoughMemory([&] {
+                taken = tileset_nameTaken(name);
+                if (!taken && name == report && replace_sameFile(report, picture))
+                    taken = IS_THE_PICTURE;
+            }))
         {
             printf(NO_MEMORY_TO_DRAW, picture);
             return false;
         }
-        if (name && (isSheet || !replace_canTake(name)))
+        if (name && (taken || !replace_canTake(name)))
         {
-            printf(isSheet ? IS_A_SHEET : REPLACE_NOT_A_FILE, name);
+            printf(taken ? taken : REPLACE_NOT_A_FILE, name);
             return false;
         }
     }

@@ -106,19 +106,24 @@ static void tellNearNames(TILESET &set, int sheet)
 
 bool tileset_reads(const char *filename)
 {
-    namespace fs = std::filesystem;
-    std::error_code unknown;
-    const fs::path resolved = fs::weakly_canonical(replace_path(filename), unknown);
     for (const SHEETKIND &sheet : SHEETS)
         for (const char *form : {".bmp", ".png"})
-        {
-            const std::string name = std::string(sheet.name) + form;
-            std::error_code unknownsheet;
-            if ((!unknown && resolved == fs::weakly_canonical(name, unknownsheet)) ||
-                fs::equivalent(replace_path(filename), name, unknownsheet))
+            if (replace_sameFile(filename, (std::string(sheet.name) + form).c_str()))
                 return true;
-        }
     return false;
+}
+
+const char TILESET_IS_A_SHEET[] = "Unable to write %s: it is one of the sheets.\n";
+const char TILESET_IS_AN_ARRAY[] = "Unable to write %s: it is one of the arrays.\n";
+
+const char *tileset_nameTaken(const char *filename)
+{
+    if (tileset_reads(filename))
+        return TILESET_IS_A_SHEET;
+    for (const ARRAYKIND &kind : ARRAYS)
+        if (replace_sameFile(filename, kind.file))
+            return TILESET_IS_AN_ARRAY;
+    return nullptr;
 }
 
 static bool isPng(const std::string &filename)
@@ -417,6 +422,11 @@ static void tellPartialBands(const TILESET &set)
 bool tileset_convert(TILESET &set, bool forPicture)
 {
     set = TILESET();
+    if (load_pixelLimit() == 0)
+    {
+        fputs(LOAD_BAD_LIMIT, stdout);
+        return false;
+    }
     SIZEGROUP groups[GROUP_COUNT] = {};
     bool loaded = false, sized = false, short_of_memory = false;
     bool converted = enoughMemory([&] {
@@ -605,6 +615,16 @@ bool tileset_describe(const TILESET &set, const char *filename)
 
 int tileset_run(const char *description, bool strings)
 {
+    // A description never takes a sheet's place or an array's: refused
+    // before anything is read or written.
+    const char *taken = nullptr;
+    if (description && !enoughMemory([&] { taken = tileset_nameTaken(description); }))
+        taken = NO_MEMORY_TO_WRITE;
+    if (taken)
+    {
+        printf(taken, description);
+        return 0;
+    }
     TILESET set;
     if (!tileset_convert(set))
         return 0;

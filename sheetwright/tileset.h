@@ -113,6 +113,12 @@ bool tileset_hasSize(const TILESET &set, int sheet);
 // either form, by any path or link.  Throws std::bad_alloc when memory
 // runs out.
 bool tileset_reads(const char *filename);
+// Where a file that a run writes beside the arrays (a description, a
+// picture, a report) would take a sheet's place or an array's: the
+// message that refuses it, a format of the name; null where it takes
+// neither.
+const char *tileset_nameTaken(const char *filename);
+extern const char TILESET_IS_A_SHEET[], TILESET_IS_AN_ARRAY[];
 // "N colours lost in truncation to 256 palette." and its sprite form.
 void tileset_tellLost(const TILESET &set, int palette);
 // The eleven files in the current directory; true when all were written.

@@ -578,6 +578,18 @@ FILE *replace_openToRead(const char *name, bool &regular)
 #endif
 }
 
+bool replace_sameFile(const char *first, const char *second)
+{
+    std::error_code unknown, unknownsecond;
+    if (fs::equivalent(replace_path(first), replace_path(second), unknown))
+        return true;
+    // Made whole first: the part of a relative name that is not there yet
+    // would stay relative.
+    const fs::path a = fs::weakly_canonical(fs::absolute(replace_path(first), unknown), unknown);
+    const fs::path b = fs::weakly_canonical(fs::absolute(replace_path(second), unknownsecond), unknownsecond);
+    return !unknown && !unknownsecond && a == b;
+}
+
 static bool canTake(fs::file_type type)
 {
     return type == fs::file_type::regular || type == fs::file_type::not_found || type == fs::file_type::character;

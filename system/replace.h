@@ -68,6 +68,10 @@ const char *replace_refusal(REPLACE_OPENED opened, const char *otherwise);
 // for), as REPLACE_NOT_A_FILE_TO_READ tells.
 FILE *replace_openToRead(const char *name, bool &regular);
 extern const char REPLACE_NOT_A_FILE_TO_READ[];   // "Unable to open %s for reading: it is not a regular file.\n"
+// True where the two names are one file: through any spelling of their
+// paths or links, and where either is not there yet, where both would
+// be made at the same place.
+bool replace_sameFile(const char *first, const char *second);
 // Binary, so every line ends in a single line feed on every platform.  A
 // character device (/dev/null, /dev/full) cannot be replaced, and is
 // written directly.  Every name is looked at once: the target and its

@@ -341,8 +341,8 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
          "lore.txt:1: key A_K?#include \"/etc/hostname\"?#define J holds a control character (0x0D) at column 5\n"
          "lore.txt:3: key B?[0m_Y holds a control character (0x1B) at column 2\n"
          "lore.txt:5: key C_D? holds a control character (0x7F) at column 5\n",
-         "Improper formatted line:\nA::K\r#include \"/etc/hostname\"\r#define J - nImproper formatted line:\n"
-         "B\x1b[0m::Y - okImproper formatted line:\nC::D\x7f"},
+         "Improper formatted line:\nA::K?#include \"/etc/hostname\"?#define J - nImproper formatted line:\n"
+         "B?[0m::Y - okImproper formatted line:\nC::D?"},
         {"bidirectional controls, in a display name and a body line, are told; a control byte in a name is text",
          "C::D - fine \xe2\x80\xae evil\n    a \xe2\x81\xa6" "b\xe2\x81\xa9\nC::E - \x01\n",
          "lore.txt:1: a bidirectional control character (U+202E) at column 13; it can make the text read other than it is\n"
@@ -353,9 +353,18 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
          "LONG::A - a\n    " + std::string(65535, 'x') + "\"\nLONG::B - b\n    x\n    " + std::string(65535, 'y') +
              "\"\\\n",
          "lore.txt:5: a paragraph of 65537 bytes; some compilers refuse string literals over 65,536 bytes\n", ""},
+        {"keys that are the compiler's own names: a predefined macro, an alternative token, a keyword, a leading "
+         "underscore and capital; their near neighbours are plain names",
+         "_::LINE__ - a\nor::eq - b\nstatic::assert - c\n_::Foo - d\nOr::eq - e\nA::_Foo - f\nstatic::asserts - g\n",
+         "lore.txt:1: key __LINE__ is a name the compiler keeps for itself\n"
+         "lore.txt:2: key or_eq is a name the compiler keeps for itself\n"
+         "lore.txt:3: key static_assert is a name the compiler keeps for itself\n"
+         "lore.txt:4: key __Foo is a name the compiler keeps for itself\n",
+         ""},
         {"a book with a space, an empty book, a key with a dot", "MY HERBS::ROSE - Rose\n::X\nB::K.1 \n",
          "lore.txt:1: book MY HERBS is not a C identifier\nlore.txt:1: key MY HERBS_ROSE is not a C identifier\n"
-         "lore.txt:2: book  is not a C identifier\nlore.txt:3: key B_K.1 is not a C identifier\n",
+         "lore.txt:2: book  is not a C identifier\nlore.txt:2: key _X is a name the compiler keeps for itself\n"
+         "lore.txt:3: key B_K.1 is not a C identifier\n",
          ""},
     };
     for (const auto &c : cases)
@@ -404,7 +413,7 @@ TEST_F(Lorewright, TellsEveryLineThatWouldChangeOrVanish)
          "lore.txt:2: a CR at column 6 that ends no line; lines end in LF or CR LF\n"
          "lore.txt:3: a CR at column 7 that ends no line; lines end in LF or CR LF\n"
          "lore.txt:4: a CR at column 1 that ends no line; lines end in LF or CR LF\n"
-         "lore.txt:4: malformed title line: \r    x\n"},
+         "lore.txt:4: malformed title line: ?    x\n"},
         {"Latin-1 at a line's start, middle and end, and in a key",
          "A::B - caf\xE9\n    \xE9t\xE9\n    na\xEFve\nA::\xC9T\xC9 - x\n",
          "lore.txt:1: not UTF-8 at column 11 (byte 0xE9); save the file as UTF-8\n"
@@ -1042,6 +1051,118 @@ TEST_F(Lorewright, NeverWritesOverItsInput)
         // No output is opened, so neither is created.
         EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), c.prepare ? 4 : 3);
     }
+}
+
+// The report never takes the place of the input or of another output,
+// by any spelling or link: refused before anything is written.
+TEST_F(Lorewright, NeverWritesItsReportOverAnotherFile)
+{
+    const std::string text = "B::K - N\n    Kept.\n";
+    const struct
+    {
+        const char *what;
+        std::string options;
+        std::string told;
+        bool link;   // the report's name is a link to lore.cpp
+    } cases[] = {
+        {"the source", "--report lore.cpp", "Unable to open lore.cpp for writing: it is another of the run's outputs.\n", false},
+        {"the header, spelled another way", "--report ./lore.h",
+         "Unable to open ./lore.h for writing: it is another of the run's outputs.\n", false},
+        {"the index's header", "--index --report lore_index.h",
+         "Unable to open lore_index.h for writing: it is another of the run's outputs.\n", false},
+        {"a link to the source", "--report report.txt",
+         "Unable to open report.txt for writing: it is another of the run's outputs.\n", true},
+        {"the input", "--report lore.txt", "Unable to open lore.txt for writing: it is the input.\n", false},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.link && !linksAreSeen())
+            continue;
+        for (const auto &entry : fs::directory_iterator(dir))
+            if (entry.path().filename() != "lorewright")
+                fs::remove(entry.path());
+        put("lore.txt", text);
+        put("lore.cpp", "old source");
+        if (c.link)
+            fs::create_symlink("lore.cpp", dir / "report.txt");
+        RUN run = this->run("./lorewright", "lore.txt " + c.options);
+        EXPECT_EQ(run.status, 254);
+        EXPECT_EQ(run.err, c.told);
+        EXPECT_EQ(file("lore.txt"), text);
+        EXPECT_EQ(file("lore.cpp"), "old source");
+        EXPECT_FALSE(has("lore.h")) << "nothing is written";
+    }
+}
+
+// The index includes its header by its file name, as it stands: a name
+// that no #include can spell is refused, not escaped into another file's.
+TEST_F(Lorewright, RefusesAnIndexItsSourceCouldNotInclude)
+{
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "Windows file names hold no quote, and a backslash separates them";
+    const struct
+    {
+        const char *name, *shown;
+    } names[] = {{"a\" \"b", "a\" \"b"}, {"c\\d", "c\\d"}, {"e\x1b[2Jf", "e?[2Jf"}};
+    for (const auto &n : names)
+    {
+        const char *const name = n.name;
+        SCOPED_TRACE(name);
+        const std::string input = std::string(name) + ".txt";
+        put(input, "B::K - N\n");
+        RUN run = this->run("./lorewright", shellQuoted(input) + " --index --include-guard");
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.err, "Unable to write " + std::string(n.shown) + "_index.h" +
+                               ": the index cannot include a file of that name (it holds a quote, a backslash or a "
+                               "control character).\n");
+        EXPECT_FALSE(has(std::string(name) + ".h")) << "nothing is written";
+        fs::remove(dir / input);
+    }
+    // Without the index the name is only a file's, and its guard is made
+    // of its last part as this system separates parts.
+    put("c\\d.txt", "B::K - N\n");
+    ASSERT_EQ(this->run("./lorewright", "'c\\d.txt' --include-guard").status, 0);
+    EXPECT_NE(file("c\\d.h").find("#ifndef C_D_H\n"), std::string::npos);
+    fs::create_directory(dir / "sub.d");
+    put("sub.d/lore.txt", "B::K - N\n");
+    ASSERT_EQ(this->run("./lorewright", "sub.d/lore.txt --index --include-guard").status, 0);
+    EXPECT_NE(file("sub.d/lore_index.cpp").find("#include \"lore_index.h\"\n"), std::string::npos);
+    EXPECT_NE(file("sub.d/lore_index.h").find("#ifndef LORE_INDEX_H\n"), std::string::npos);
+}
+
+// Where others may plant names (a sticky directory writable by all), an
+// old output that another user owns is refused: they could write to it,
+// or made it wider open.  Everywhere, a replaced output takes no more
+// than the umask leaves of its old mode.
+TEST_F(Lorewright, TakesNoOutputThatAnotherUserPlanted)
+{
+    if (testingWindowsBuild())
+        GTEST_SKIP() << "no owners or modes on Windows";
+    makeSharedDirectory(dir / "shared");
+    put("shared/lore.txt", "B::K - N\n");
+    put("shared/lore.cpp", "planted");
+    chmod((dir / "shared/lore.cpp").c_str(), 0777);
+    if (geteuid() != 0 || chown((dir / "shared/lore.cpp").c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "a file of another user's needs the test to run as root";
+    RUN run = runIn(dir / "shared", "../lorewright", "lore.txt", true);
+    EXPECT_EQ(run.status, 254);
+    EXPECT_EQ(run.err, "Unable to open lore.cpp for writing: it is another user's file in a shared directory.\n");
+    EXPECT_EQ(file("shared/lore.cpp"), "planted");
+    EXPECT_FALSE(has("shared/lore.h"));
+    expectNoTemporaryFiles(dir / "shared");
+
+    // The user's own, wide open, is replaced no wider than the umask
+    // leaves; a private one stays private.
+    fs::remove(dir / "shared/lore.cpp");
+    put("shared/lore.cpp", "mine");
+    chmod((dir / "shared/lore.cpp").c_str(), 0777);
+    put("shared/lore.h", "mine");
+    chmod((dir / "shared/lore.h").c_str(), 0600);
+    run = runIn(dir / "shared", "../lorewright", "lore.txt", true, "umask 022; ");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(modeOf(dir / "shared/lore.cpp"), 0644u);
+    EXPECT_EQ(modeOf(dir / "shared/lore.h"), 0600u);
 }
 
 TEST_F(Lorewright, KeepsLineBreaksInNamesOutOfTheCode)

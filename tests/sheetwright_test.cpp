@@ -428,6 +428,76 @@ TEST_F(Sheetwright, DescribesTheSetForABuildStep)
                        "Failure to write to set.txt\n");
 }
 
+// The description never takes a sheet's place or an array's, by any
+// spelling or link: refused before anything is read or written.
+TEST_F(Sheetwright, NeverWritesItsDescriptionOverASheetOrAnArray)
+{
+    const struct
+    {
+        const char *what;
+        std::string name;
+        std::string told;
+        const char *link;   // a link of that name to this file
+    } cases[] = {
+        {"a sheet", "dungeon16.bmp", "Unable to write dungeon16.bmp: it is one of the sheets.\n", nullptr},
+        {"the other form of a sheet, not there", "mini16.png", "Unable to write mini16.png: it is one of the sheets.\n",
+         nullptr},
+        {"an array, spelled another way", "./master.pal.c", "Unable to write ./master.pal.c: it is one of the arrays.\n",
+         nullptr},
+        {"a link to an array", "set.txt", "Unable to write set.txt: it is one of the arrays.\n", "sprite16_16.c"},
+        {"a link to a sheet", "set.txt", "Unable to write set.txt: it is one of the sheets.\n", "sprite16.bmp"},
+    };
+    writeImages();
+    ASSERT_EQ(run(SHEETWRIGHT, "").status, 0);
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.link && !linksAreSeen())
+            continue;
+        fs::remove(dir / "set.txt");
+        if (c.link)
+            fs::create_symlink(c.link, dir / "set.txt");
+        std::map<std::string, std::string> before;
+        for (const auto &entry : fs::directory_iterator(dir))
+            before[entry.path().filename().string()] = readFile(entry.path());
+        RUN run = this->run(SHEETWRIGHT, "--describe " + c.name);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.told);
+        std::map<std::string, std::string> after;
+        for (const auto &entry : fs::directory_iterator(dir))
+            after[entry.path().filename().string()] = readFile(entry.path());
+        EXPECT_EQ(after, before) << "nothing written, nothing changed";
+    }
+}
+
+// SHEETWRIGHT_MAX_PIXELS is a whole number of pixels from 1 to 2^31 - 1,
+// or it is refused before a sheet is read: a sign or a space is not
+// taken, and a number past the range does not wrap round to a larger
+// limit.
+TEST_F(Sheetwright, TakesAPixelLimitOnlyInItsRange)
+{
+    writeImages();
+    for (const char *setting : {"-1", "0", "2147483648", "18446744073709551617", " 5", "5x", "1e9"})
+    {
+        SCOPED_TRACE(setting);
+        RUN run = runIn(dir, SHEETWRIGHT, "", true, std::string("SHEETWRIGHT_MAX_PIXELS=") + shellQuoted(setting) + " ");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "SHEETWRIGHT_MAX_PIXELS must be a whole number of pixels from 1 to 2147483647.\n");
+        expectNothingWritten();
+    }
+    RUN run = runIn(dir, SHEETWRIGHT, "", true, "SHEETWRIGHT_MAX_PIXELS=20000 ");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "dungeon16.bmp claims 384 x 192 pixels, more than the limit of 20000; a sheet that large would make "
+                       "a C array of 73728 bytes.\n"
+                       "mini16.bmp claims 384 x 64 pixels, more than the limit of 20000; a sheet that large would make "
+                       "a C array of 24576 bytes.\n"
+                       "minif16.bmp claims 384 x 64 pixels, more than the limit of 20000; a sheet that large would make "
+                       "a C array of 24576 bytes.\n"
+                       "Failed to load dungeon16.bmp\nFailed to load mini16.bmp\nFailed to load minif16.bmp\n");
+    expectNothingWritten();
+    EXPECT_EQ(runIn(dir, SHEETWRIGHT, "", true, "SHEETWRIGHT_MAX_PIXELS=2147483647 ").status, 0);
+}
+
 TEST_F(Sheetwright, TellsTheElevenFilesInTheirOrder)
 {
     // The files may be written side by side, but a file that cannot be
