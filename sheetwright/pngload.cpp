@@ -28,9 +28,15 @@ static const char SOFT_PIXELS[] = "%s: %zu partly transparent pixel%s, the first
 // pixels and an array of packed colours below 2^32 bytes.
 static const uint64_t LONGEST_SIDE = uint64_t(1) << 24;
 static const uint64_t ARRAY_BYTES = uint64_t(1) << 32;
-// What ancillary chunks (text, profiles) may cost beyond the picture.
+// What the other ancillary chunks may cost beyond the picture: 4 MiB
+// each, 64 of them, which libpng keeps to the end of the read.
 static const png_alloc_size_t ANCILLARY_CHUNK_BYTES = 1 << 22;
 static const png_uint_32 ANCILLARY_CHUNKS = 64;
+// Text, profiles, suggested palettes and Exif change no pixel: they are
+// passed over unkept (their checksums still checked), so that a file of
+// many of them costs no memory at all.
+static const png_byte SKIPPED_CHUNKS[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0,
+                                          'i', 'C', 'C', 'P', 0, 's', 'P', 'L', 'T', 0, 'e', 'X', 'I', 'f', 0};
 
 // Everything a read touches.  It lives on the heap, so that what libpng's
 // longjmp leaves behind is not a local of the function that called setjmp.
@@ -217,6 +223,7 @@ static bool readPicture(PNGREAD &read)
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_chunk_malloc_max(png, ANCILLARY_CHUNK_BYTES);
     png_set_chunk_cache_max(png, ANCILLARY_CHUNKS);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, SKIPPED_CHUNKS, int(sizeof SKIPPED_CHUNKS / 5));
     png_read_info(png, read.info);
     if (png_get_color_type(png, read.info) == PNG_COLOR_TYPE_PALETTE &&
         png_get_PLTE(png, read.info, &read.plte, &read.plteentries))

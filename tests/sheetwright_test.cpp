@@ -5,6 +5,10 @@
 #include "harness.h"
 #include "pngfile.h"
 
+#ifdef WRIGHTS_PNG
+#include <zlib.h>
+#endif
+
 #include <sys/stat.h>
 
 #include <thread>
@@ -886,6 +890,23 @@ static std::string pngClaim(uint32_t width, uint32_t height)
     return png.bytes();
 }
 
+// True where a run's address space can be held to a small limit: not
+// under a sanitizer, valgrind or qemu, which need far more of it.
+static bool canLimitAddressSpace()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return !std::getenv("WRIGHTS_WRAPPER");
+#endif
+#else
+    return !std::getenv("WRIGHTS_WRAPPER");
+#endif
+}
+
 // Only regular files are read: a FIFO or a device could be read for ever
 // or wait for a writer.  A sheet's size is checked from its header before
 // any memory is taken for its pixels: each of these tiny files claims a
@@ -922,17 +943,7 @@ TEST_F(Sheetwright, RefusesSheetsThatAreNotFilesOrClaimTooMuch)
          "sprite16.png claims 384 x 1000000 pixels, more than the limit of 134217728; a sheet that large would make "
          "a C array of 384000000 bytes.\nFailed to load sprite16.png\n", true},
     };
-#if defined(__SANITIZE_ADDRESS__)
-    const bool limited = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    const bool limited = false;
-#else
-    const bool limited = !std::getenv("WRIGHTS_WRAPPER");
-#endif
-#else
-    const bool limited = !std::getenv("WRIGHTS_WRAPPER");
-#endif
+    const bool limited = canLimitAddressSpace();
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -1006,6 +1017,41 @@ TEST_F(SheetwrightPng, WritesTheSameFilesFromPngSheetsAsFromBmpSheets)
     EXPECT_EQ(run.status, 0);
     for (size_t i = 0; i < fromBmp.size(); i++)
         EXPECT_TRUE(file(TILE_ARRAYS[i]) == fromBmp[i]) << TILE_ARRAYS[i] << " differs";
+}
+
+// Text and the other chunks that change no pixel are passed over, never
+// kept: a sheet of sixty that each unpack to 4 MiB loads within 128 MiB.
+TEST_F(SheetwrightPng, KeepsNoTextChunkInMemory)
+{
+    if (!canLimitAddressSpace())
+        GTEST_SKIP() << "the sanitizers and wrappers need more address space than the limit";
+    writeImages();
+    ASSERT_EQ(convert().status, 0);
+    const std::string sprites = file("sprite16_16.c");
+    size_t sprite = 0;
+    while (images[sprite].name != "sprite16")
+        sprite++;
+    PngFile png = pngRgb(384, 32, [&](int x, int y) { return colourOf(sprite, x, y); });
+    const std::string text(4 * 1024 * 1024 - 64, 'a');
+    std::string packed(compressBound(uLong(text.size())), '\0');
+    uLongf length = uLongf(packed.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(&packed[0]), &length, reinterpret_cast<const Bytef *>(text.data()),
+                        uLong(text.size()), 9),
+              Z_OK);
+    packed.resize(length);
+    for (int i = 0; i < 60; i++)
+    {
+        png.ancillary.push_back(pngChunk("zTXt", "note" + std::to_string(i) + std::string(2, '\0') + packed));
+        png.ancillary.push_back(pngChunk("iTXt", "text" + std::to_string(i) + std::string(1, '\0') + "\1" +
+                                                    std::string(3, '\0') + packed));
+    }
+    fs::remove(dir / "sprite16.bmp");
+    put("sprite16.png", png.bytes());
+    fs::remove(dir / "sprite16_16.c");
+    RUN run = runIn(dir, SHEETWRIGHT, "", true, "ulimit -v 131072; ");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(file("sprite16_16.c") == sprites) << "the same tiles as from the BMP";
 }
 
 TEST_F(SheetwrightPng, ReadsAPngOnlyWhereItsBmpIsAbsent)
