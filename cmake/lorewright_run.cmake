@@ -32,7 +32,7 @@ endif()
 wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d encyclopedia.d ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}")
 # The source is a dependency that may go missing without stopping the
-# build tool: then this step runs, and lorewright tells it.
+# build tool: then this step runs, and tells it.
 # With WATCH_OUTPUTS (a Makefile build, which otherwise never looks at a
 # step's byproducts) the outputs too, so that one deleted is made again.
 set(watched "")
@@ -42,10 +42,12 @@ if(WATCH_OUTPUTS)
 endif()
 wrights_write_step_depfile("${DIRECTORY}" encyclopedia.d "${MARK}" "${SOURCE}" ${watched})
 wrights_check_inputs(lorewright_add_encyclopedia "${SOURCE}")
-if(NOT EXISTS "${SOURCE}" OR IS_DIRECTORY "${SOURCE}")
-  execute_process(COMMAND "${LOREWRIGHT}" "${SOURCE}" WORKING_DIRECTORY "${DIRECTORY}" RESULT_VARIABLE status
-                  ERROR_VARIABLE report)
-  message(FATAL_ERROR "lorewright failed on ${SOURCE} (exit status ${status}):\n${report}")
+# Told in the step's own words: no program runs where the source's
+# tree points.
+if(NOT EXISTS "${SOURCE}")
+  message(FATAL_ERROR "lorewright failed on ${SOURCE}:\nUnable to open ${SOURCE} for reading.")
+elseif(IS_DIRECTORY "${SOURCE}")
+  message(FATAL_ERROR "lorewright failed on ${SOURCE}:\nUnable to open ${SOURCE} for reading: it is not a regular file.")
 endif()
 # Run by its bare name, with its directory first on the search path, so
 # that the banner names it "lorewright": the generated sources are then the

@@ -8,8 +8,9 @@ include("${CMAKE_CURRENT_LIST_DIR}/wrights_depfile.cmake")   # wrights_write_who
 
 # What stands at each path, in `variable`, a list in the paths' order:
 # "file" for a regular file of this user's, "foreign" for one of another
-# user's, "directory" for a directory of this user's, "link" for a link
-# (not followed), "other" for anything else (another user's directory, a
+# user's, "directory" for a directory of this user's that others cannot
+# write to, "shared" for one that they can, "link" for a link (not
+# followed), "other" for anything else (another user's directory, a
 # FIFO, a device) and "missing".  With `FOLLOW`, links are followed.  The
 # paths are handed to the shell as arguments, never as its text.
 function(wrights_kinds variable)
@@ -44,7 +45,8 @@ for p do
   if [ "$follow" = 0 ] && [ -h "$p" ]; then echo link
   elif [ -f "$p" ] && [ -O "$p" ]; then echo file
   elif [ -f "$p" ]; then echo foreign
-  elif [ -d "$p" ] && [ -O "$p" ]; then echo directory
+  elif [ -d "$p" ] && [ -O "$p" ]; then
+    case $(ls -ld -- "$p") in ????????w*) echo shared ;; *) echo directory ;; esac
   elif [ -e "$p" ] || [ -h "$p" ]; then echo other
   else echo missing
   fi
@@ -133,6 +135,22 @@ function(wrights_work_directory directory variable)
   set(${variable} "${work}" PARENT_SCOPE)
 endfunction()
 
+# The SHA1 of the file at `path`, of `size` bytes when it was looked at,
+# in `variable`; "unread" where it could not be read in the time a file
+# of that size takes.  Read by a process of its own: what stands at the
+# path by now may be a FIFO that never gives a byte, or a device that
+# never ends.
+function(_wrights_hash path size variable)
+  math(EXPR seconds "10 + ${size} / 50000000")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sha1sum "${path}" TIMEOUT ${seconds}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE hashed ERROR_QUIET)
+  if(status EQUAL 0 AND hashed MATCHES "^([0-9a-f]+) ")
+    set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    set(${variable} unread PARENT_SCOPE)
+  endif()
+endfunction()
+
 # What the files are now, in `variable`: each one's size and time, to the
 # microsecond, and for a file written just before this run's first look
 # at them its contents' hash too: a write after that look, in the same
@@ -162,7 +180,7 @@ function(wrights_inputs_state variable)
         math(EXPR age "${first_look} - ${time}")
       endif()
       if(age LESS tick)
-        file(SHA1 "${path}" hash)
+        _wrights_hash("${path}" ${size} hash)
       endif()
       string(APPEND state "${path} ${size} ${time} ${hash}\n")
     else()
@@ -242,32 +260,53 @@ endfunction()
 # this user's regular files (the step's own, from an earlier run), under
 # the same names: the programs leave a file whose bytes they would write
 # as it is, so an unchanged output stays the very file in `directory`,
-# which no one then reads again to compare.  The names linked, in
+# which no one then reads again to compare.  What was linked is judged,
+# not what stood there before: a link or another's file that came to
+# stand at the name is taken out of `work` again.  The names linked, in
 # `variable`; a file system without links links none.
 function(wrights_link_outputs directory work variable)
-  set(paths ${ARGN})
-  list(TRANSFORM paths PREPEND "${directory}/")
-  wrights_kinds(kinds ${paths})
-  set(linked "")
-  foreach(name kind IN ZIP_LISTS ARGN kinds)
-    if(kind STREQUAL "file")
+  set(tried "")
+  foreach(name IN LISTS ARGN)
+    if(EXISTS "${directory}/${name}" OR IS_SYMLINK "${directory}/${name}")
       get_filename_component(parent "${work}/${name}" DIRECTORY)
       file(MAKE_DIRECTORY "${parent}")
       file(CREATE_LINK "${directory}/${name}" "${work}/${name}" RESULT result)
       if(result EQUAL 0)
-        list(APPEND linked "${name}")
+        list(APPEND tried "${name}")
       endif()
+    endif()
+  endforeach()
+  set(paths ${tried})
+  list(TRANSFORM paths PREPEND "${work}/")
+  wrights_kinds(kinds ${paths})
+  set(linked "")
+  foreach(name kind IN ZIP_LISTS tried kinds)
+    if(kind STREQUAL "file")
+      list(APPEND linked "${name}")
+    else()
+      file(REMOVE "${work}/${name}")
     endif()
   endforeach()
   set(${variable} "${linked}" PARENT_SCOPE)
 endfunction()
 
 # The input `path`, for the program to read in `work` as `destination`: a
-# link to the file itself (after any symbolic links), or a copy where the
-# file systems differ or the file is not this user's to link.
+# hard link to the file itself (after any symbolic links), or where the
+# file systems differ or the file is not this user's to link, a symbolic
+# link to it.  Never a copy: what stands there by then could be a FIFO
+# or a device, which a copy would read for ever.  The program opens what
+# the link leads to once and judges what it opened.  (Windows, which
+# makes no symbolic link without a privilege, copies.)
 function(wrights_take_input path destination)
   file(REAL_PATH "${path}" real)
-  file(CREATE_LINK "${real}" "${destination}" COPY_ON_ERROR)
+  if(CMAKE_HOST_WIN32)
+    file(CREATE_LINK "${real}" "${destination}" COPY_ON_ERROR)
+    return()
+  endif()
+  file(CREATE_LINK "${real}" "${destination}" RESULT linked)
+  if(NOT linked EQUAL 0)
+    file(CREATE_LINK "${real}" "${destination}" SYMBOLIC)
+  endif()
 endfunction()
 
 # The names of the list `list`, in `variable`, once it is known to be the
@@ -333,10 +372,27 @@ endfunction()
 # of this user's; a depfile that is a link or another user's stops it.
 function(wrights_check_written function directory depfile)
   set(list "${directory}/.wrights-outputs")
-  # One look at both: the list's kind is wrights_read_list's to tell.
-  wrights_kinds(kinds "${directory}/${depfile}" "${list}")
-  list(GET kinds 0 depfile_kind)
-  list(GET kinds 1 list_kind)
+  # The directory, or the nearest that stands where it will be made, must
+  # be this user's, and closed to others: there, another could move a
+  # file of their own over an output, or swap a link in.
+  set(standing "${directory}")
+  while(NOT IS_DIRECTORY "${standing}" AND NOT EXISTS "${standing}" AND NOT IS_SYMLINK "${standing}")
+    get_filename_component(parent "${standing}" DIRECTORY)
+    if(parent STREQUAL standing OR parent STREQUAL "")
+      break()
+    endif()
+    set(standing "${parent}")
+  endwhile()
+  file(REAL_PATH "${standing}" standing_real)   # links on the way, the user's own among them, are followed
+  # One look at all three: the list's kind is wrights_read_list's to tell.
+  wrights_kinds(kinds "${standing_real}" "${directory}/${depfile}" "${list}")
+  list(GET kinds 0 directory_kind)
+  list(GET kinds 1 depfile_kind)
+  list(GET kinds 2 list_kind)
+  if(NOT directory_kind STREQUAL "directory")
+    message(FATAL_ERROR "${function}: OUTPUT_DIRECTORY ${standing} belongs to another user (or others can write to "
+                        "it); choose a directory of your own.")
+  endif()
   _wrights_depfile_of_kind(${function} "${directory}/${depfile}" ${depfile_kind} earlier)
   if(list_kind STREQUAL "file")
     string(MD5 key "${list}")
