@@ -565,6 +565,16 @@ FILE *replace_openToRead(const char *name, bool &regular)
     return stream;
 #elif defined(_WIN32)
     FILE *stream = replace_openFile(name, "rb");
+    if (!stream)
+    {
+        // Windows opens no directory: what stood there only chooses the
+        // message, as nothing was opened.
+        const int why = errno;
+        const fs::file_type type = typeAt(name);
+        regular = type == fs::file_type::regular || type == fs::file_type::not_found;
+        errno = why;
+        return nullptr;
+    }
     struct _stat64 status;
     if (stream && (_fstat64(_fileno(stream), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG))
     {
