@@ -1,6 +1,6 @@
 # Build step of lorewright_add_encyclopedia:
 #   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> [-DSHOWN_SOURCE=<path as shown>] -DDIRECTORY=<dir>
-#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] [-DWATCH_OUTPUTS=ON]
+#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] [-DBIDI=any|unpaired] [-DWATCH_OUTPUTS=ON]
 #         [-DMARK=<the mark as the build tool names it>]
 #         -P lorewright_run.cmake
 # Runs lorewright on a link to the source (a copy where it cannot be
@@ -64,6 +64,10 @@ set(namespace "")
 if(NAMESPACE)
   set(namespace --namespace "${NAMESPACE}")
 endif()
+set(bidi "")
+if(BIDI STREQUAL "any")
+  set(bidi --bidi any)
+endif()
 
 set(report_file lorewright-reports.txt)   # in the work directory, which no output names
 foreach(attempt 1 2 3)
@@ -73,7 +77,7 @@ foreach(attempt 1 2 3)
   wrights_link_outputs("${DIRECTORY}" "${work}" linked ${outputs})
   execute_process(
     COMMAND "${program_name}" encyclopedia.txt --source "${SHOWN_SOURCE}" --report "${report_file}" --include-guard ${index}
-            ${namespace}
+            ${namespace} ${bidi}
     WORKING_DIRECTORY "${work}"
     RESULT_VARIABLE status
     ERROR_VARIABLE report)
@@ -95,6 +99,7 @@ wrights_stop_if_changed(lorewright "${before}" "${after}")
 # not; the others fail it only when STRICT.  Each kind is
 # "word|one|many|fatal".
 set(kinds
+    "invisible|line whose invisible characters leave text out|lines whose invisible characters leave text out|"
     "malformed|malformed title line|malformed title lines|"
     "not-identifier|name that is not a C identifier|names that are not C identifiers|fatal"
     "duplicate-key|duplicate key|duplicate keys|fatal"
@@ -105,7 +110,7 @@ set(kinds
     "not-utf8|line not UTF-8|lines not UTF-8|"
     "bom|line with a byte-order mark inside|lines with a byte-order mark inside|"
     "key-control|key with a control character|keys with a control character|"
-    "bidi|line with a bidirectional control|lines with a bidirectional control|"
+    "bidi|bidirectional control that can hide text|bidirectional controls that can hide text|"
     "key-cut|key cut at a hyphen|keys cut at a hyphen|"
     "name-empty|display name left empty|display names left empty|"
     "indent|body line indented wrong|body lines indented wrong|"

@@ -1,6 +1,6 @@
 # The two build steps a game uses:
 #
-#   lorewright_add_encyclopedia(<target> <source> [OUTPUT_DIRECTORY <dir>] [NAMESPACE <name>]
+#   lorewright_add_encyclopedia(<target> <source> [OUTPUT_DIRECTORY <dir>] [NAMESPACE <name>] [BIDI any|unpaired]
 #                               [SCOPE PUBLIC|PRIVATE|INTERFACE] [OUTPUT_VARIABLE <var>]
 #                               [INSTALL_DESTINATION <dir>] [DEPENDS <targets or files>...] [STRICT] [INDEX])
 #   sheetwright_add_tileset(<target> <images directory> [OUTPUT_DIRECTORY <dir>] [NAMESPACE <name>]
@@ -494,7 +494,7 @@ endfunction()
 function(lorewright_add_encyclopedia target source)
   set(function lorewright_add_encyclopedia)
   cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT;INDEX"
-                        "OUTPUT_DIRECTORY;NAMESPACE;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION" "DEPENDS")
+                        "OUTPUT_DIRECTORY;NAMESPACE;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION;BIDI" "DEPENDS")
   _wrights_check_arguments(${function})
   _wrights_check_target(${function} ${target})
   _wrights_scope(${function} ${target} "${arg_SCOPE}" scope)
@@ -538,8 +538,15 @@ function(lorewright_add_encyclopedia target source)
   if(arg_INDEX)
     set(index ON)
   endif()
+  # Which bidirectional controls are told: those that can hide text (an
+  # override, an embedding or isolate left open), or with BIDI any, all.
+  if(NOT DEFINED arg_BIDI)
+    set(arg_BIDI unpaired)
+  elseif(NOT arg_BIDI MATCHES "^(any|unpaired)$")
+    message(FATAL_ERROR "${function}: BIDI ${arg_BIDI} is neither any nor unpaired")
+  endif()
   _wrights_claim(${function} "${dir}"
-                 "lorewright|${source}|${strict}|${index}|${arg_NAMESPACE}|${CMAKE_CURRENT_SOURCE_DIR}"
+                 "lorewright|${source}|${strict}|${index}|${arg_BIDI}|${arg_NAMESPACE}|${CMAKE_CURRENT_SOURCE_DIR}"
                  "${call}" driver)
   _wrights_outputs("${dir}" out)
   # With a NAMESPACE the files stand in <name>/, included as
@@ -581,7 +588,7 @@ function(lorewright_add_encyclopedia target source)
       COMMAND "${CMAKE_COMMAND}"
               "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DSHOWN_SOURCE=${shown_source}" "-DDIRECTORY=${files}"
               "-DMARK=${mark}" "-DWATCH_OUTPUTS=${watch}"
-              "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}" "-DINDEX=${index}"
+              "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}" "-DINDEX=${index}" "-DBIDI=${arg_BIDI}"
               -P "${scripts}/lorewright_run.cmake"
       DEPENDS ${program_depends} "${scripts}/lorewright_run.cmake" ${source_depends} ${arg_DEPENDS}
       DEPFILE "${files}/encyclopedia.d"

@@ -48,7 +48,7 @@ static void input_lost(int)
 // no copy and no fresh pages, which are asked for at once where the
 // system allows.  Anything else (a small file, a system without mmap, a
 // refusal) is read instead.
-static bool mapInput(INPUTFILE &file, FILE *stream, const char *path)
+static bool mapInput(INPUTFILE &file, FILE *stream, const char *shown)
 {
 #ifdef LOREWRIGHT_MAP
 #ifdef MAP_POPULATE
@@ -63,8 +63,8 @@ static bool mapInput(INPUTFILE &file, FILE *stream, const char *path)
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || uintmax_t(status.st_size) < page ||
         uintmax_t(status.st_size) > SIZE_MAX / 2)
         return false;
-    glb_lostmessage.resize(strlen(INPUT_CHANGED) + strlen(path));
-    glb_lostmessage.resize(size_t(snprintf(&glb_lostmessage[0], glb_lostmessage.size(), INPUT_CHANGED, path)));
+    glb_lostmessage.resize(strlen(INPUT_CHANGED) + strlen(shown));
+    glb_lostmessage.resize(size_t(snprintf(&glb_lostmessage[0], glb_lostmessage.size(), INPUT_CHANGED, shown)));
     const size_t size = size_t(status.st_size), whole = size / page * page, tail = size - whole;
     char *text = static_cast<char *>(mmap(nullptr, whole + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     const bool mapped = text != MAP_FAILED && pread(descriptor, text + whole, tail, off_t(whole)) == ssize_t(tail) &&
@@ -87,7 +87,7 @@ static bool mapInput(INPUTFILE &file, FILE *stream, const char *path)
 #else
     (void)file;
     (void)stream;
-    (void)path;
+    (void)shown;
     return false;
 #endif
 }
@@ -143,7 +143,7 @@ static bool readInput(INPUTFILE &file, FILE *stream)
     return true;
 }
 
-bool input_open(INPUTFILE &file, const char *path, bool &regular)
+bool input_open(INPUTFILE &file, const char *path, const char *shown, bool &regular)
 {
     // Opened once, and judged by what was opened: a device or a FIFO could
     // be read for ever, or wait for a writer.  The mapping holds the file.
@@ -155,7 +155,7 @@ bool input_open(INPUTFILE &file, const char *path, bool &regular)
     bool read = false;
     try
     {
-        read = mapInput(file, stream, path) || readInput(file, stream);
+        read = mapInput(file, stream, shown) || readInput(file, stream);
     }
     catch (const std::bad_alloc &)
     {

@@ -47,8 +47,9 @@ extern const char INPUT_CHANGED[];
 
 // The whole input, mapped or read, before any output is touched: false
 // when it cannot be read, `regular` false where it is not a regular file.
-// Memory refused is std::bad_alloc.
-bool input_open(INPUTFILE &file, const char *path, bool &regular);
+// `shown` is the input as messages name it.  Memory refused is
+// std::bad_alloc.
+bool input_open(INPUTFILE &file, const char *path, const char *shown, bool &regular);
 // False when the mapped input changed after it was mapped: what was made
 // from it may mix two versions, or be older than the file.
 bool input_unchanged(const INPUTFILE &file, const char *path);

@@ -19,6 +19,9 @@ OPTIONS_READ readOptions(int argc, char **argv, OPTIONS &options)
                                                                     : nullptr;
         if (named && i + 1 < argc)
             *named = argv[++i];
+        else if (strcmp(argument, "--bidi") == 0 && i + 1 < argc &&
+                 (strcmp(argv[i + 1], "any") == 0 || strcmp(argv[i + 1], "unpaired") == 0))
+            options.allBidi = strcmp(argv[++i], "any") == 0;
         else if (strcmp(argument, "--include-guard") == 0)
             options.guarded = true;
         else if (strcmp(argument, "--index") == 0)

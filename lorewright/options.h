@@ -8,6 +8,7 @@ struct OPTIONS
     const char *source = nullptr;      // --source NAME: problems told as NAME:LINE:, #line directives
     const char *nspace = nullptr;      // --namespace NAME: both outputs' declarations and tables inside it
     const char *report = nullptr;      // --report FILE: each problem as data, for a build step
+    bool allBidi = false;              // --bidi any: every bidirectional control told, not only those that can hide text
     bool guarded = false;              // --include-guard
     bool indexed = false;              // --index
 };

@@ -25,16 +25,51 @@ static void put(OUTPUT &out, const char *text, size_t length)
     replace_write(out.file, text, length);
 }
 
+// Where, in the first `end` bytes of a literal's piece, the outermost
+// embedding or isolate opens that is still open at `end` (0 for none):
+// the compiler weighs each piece alone, and would find it unpaired.
+static size_t openBidiStart(const char *body, size_t end)
+{
+    size_t open[64];   // where each open one starts; deeper ones are not told apart
+    size_t depth = 0;
+    bool isolate[64];
+    for (const char *at = static_cast<const char *>(memchr(body, 0xE2, end)); at && at + 2 < body + end;
+         at = static_cast<const char *>(memchr(at + 1, 0xE2, size_t(body + end - at - 1))))
+    {
+        const unsigned char second = static_cast<unsigned char>(at[1]), third = static_cast<unsigned char>(at[2]);
+        const bool embedding = second == 0x80 && third >= 0xAA && third <= 0xAE && third != 0xAC;
+        const bool opensIsolate = second == 0x81 && third >= 0xA6 && third <= 0xA8;
+        if ((embedding || opensIsolate) && depth < 64)
+        {
+            open[depth] = size_t(at - body);
+            isolate[depth++] = opensIsolate;
+        }
+        else if (second == 0x80 && third == 0xAC && depth > 0 && !isolate[depth - 1])
+            depth--;   // U+202C closes an embedding
+        else if (second == 0x81 && third == 0xA9)
+        {
+            size_t top = depth;   // U+2069 closes its isolate and what opened inside it
+            while (top > 0 && !isolate[top - 1])
+                top--;
+            depth = top > 0 ? top - 1 : depth;
+        }
+    }
+    return depth > 0 ? open[0] : 0;
+}
+
 // Where the first piece of a literal body of more than LITERAL_PIECE bytes
 // ends: moved back off the continuation bytes of a UTF-8 sequence (three
-// at most), then on past the byte that a backslash escapes, so that
-// neither is split.  Every backslash of a body begins an escape of two
-// bytes, so an odd run of them before the end is one cut in two.
+// at most), and back before an embedding or isolate still open there,
+// then on past the byte that a backslash escapes, so that none is split.
+// Every backslash of a body begins an escape of two bytes, so an odd run
+// of them before the end is one cut in two.
 static size_t pieceEnd(const char *body)
 {
     size_t end = LITERAL_PIECE;
     for (int back = 0; back < 3 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80; back++)
         end--;
+    const size_t opened = openBidiStart(body, end);
+    end = opened > 0 ? opened : end;   // one that opens the piece is too long to keep whole
     size_t backslashes = 0;
     while (backslashes < end && body[end - 1 - backslashes] == '\\')
         backslashes++;

@@ -14,6 +14,7 @@ struct TITLE
     TEXT rest;           // what follows "::", in the line itself
     bool named;          // the rest holds " - "
     bool keyCutInWord;   // the key ends at a hyphen with no space before it
+    std::string cutCharacter;   // the character whose last byte the cut dropped, where it was not ASCII
     size_t control;      // the column of the first control byte in the book name or key, or 0
 };
 
@@ -96,12 +97,20 @@ static bool parseTitleLine(const TEXT &line, TITLE &title)
     // its first hyphen (a hyphen in the book name counts too).
     title.key.assign(title.book).append(1, '_').append(rest);   // in the same buffer entry after entry
     title.keyCutInWord = false;
+    title.cutCharacter.clear();
     if (title.key[0] != '-')
     {
         size_t hyphen = title.key.find('-');
         if (hyphen != std::string::npos)
         {
             title.keyCutInWord = title.key[hyphen - 1] != ' ';
+            // The cut drops one byte: the last of a character of several,
+            // a mark or a no-break space, is told as such.
+            size_t lead = hyphen - 1;
+            while (lead > 0 && (static_cast<unsigned char>(title.key[lead]) & 0xC0) == 0x80)
+                lead--;
+            if (static_cast<unsigned char>(title.key[hyphen - 1]) >= 0x80)
+                title.cutCharacter.assign(title.key, lead, hyphen - lead);
             title.key.erase(hyphen - 1);
         }
     }
@@ -201,6 +210,8 @@ static void reportIndent(PARSE &parse, const INPUT &in, const TEXT &line)
     const std::string_view rest(line.text + spaces, line.length - spaces);
     if (spaces >= 1 && spaces <= 3)
         report(parse.reports, FEW_SPACES, in.number, spaces, spaces == 1 ? "space" : "spaces");
+    else if (isInvisibleOnly(line.text, line.length))
+        return;   // told as a line that only looks blank
     else if (rest.substr(0, 3) == "\xE3\x80\x80")
         report(parse.reports, OTHER_SPACE, in.number, "full-width space (U+3000)");
     else if (rest.substr(0, 2) == "\xC2\xA0")
@@ -216,6 +227,31 @@ static void checkGeneratedName(PARSE &parse, const INPUT &in, std::string genera
     if (!made.second && (first.isBook != isBook || first.name != name))
         report(parse.reports, NAME_TAKEN, in.number, isBook ? "book" : "key", name.c_str(), made.first->first.c_str(),
                first.isBook ? "book" : "key", first.name.c_str(), first.line);
+}
+
+// What stands where " - " was meant, in a title line without it: a dash
+// that is not a hyphen (en, em, minus, a hyphen of its own code point,
+// the Hebrew maqaf) between spaces, an invisible character or a
+// no-break space beside a '-', or a '-' alone.
+static void checkSeparator(REPORTS &reports, const INPUT &in, std::string_view rest)
+{
+    static const char *const DASHES[] = {" \xE2\x80\x93 ", " \xE2\x80\x94 ", " \xE2\x88\x92 ", " \xE2\x80\x90 ",
+                                         " \xE2\x80\x91 ", " \xD6\xBE "};
+    for (const char *dash : DASHES)
+        if (rest.find(dash) != std::string_view::npos)
+            return report(reports, NAME_AFTER_DASH, in.number);
+    for (size_t hyphen = rest.find('-'); hyphen != std::string_view::npos; hyphen = rest.find('-', hyphen + 1))
+    {
+        size_t lead = hyphen;   // the character before it
+        while (lead > 0 && (static_cast<unsigned char>(rest[lead - 1]) & 0xC0) == 0x80)
+            lead--;
+        lead = lead > 0 ? lead - 1 : hyphen;
+        for (const std::string_view beside : {rest.substr(lead, hyphen - lead), rest.substr(hyphen + 1)})
+            if (invisibleAt(beside.data(), beside.size()))
+                return report(reports, NAME_MARKED, in.number, describedCharacter(beside.data(), beside.size()).c_str());
+    }
+    if (rest.find('-') != std::string_view::npos)
+        report(reports, NAME_UNSEPARATED, in.number);
 }
 
 // The checks the compiler would otherwise make far from the title line:
@@ -244,16 +280,13 @@ static void checkTitle(PARSE &parse, const INPUT &in, const BOOK &book, const TI
         checkGeneratedName(parse, in, "glb_encyclopedia_book_" + title.book, true, title.book);
         checkGeneratedName(parse, in, "glb_encyclopedia_book_" + title.book + "_entrylist", true, title.book);
     }
-    if (title.keyCutInWord)
+    if (!title.cutCharacter.empty())
+        report(reports, KEY_CUT_IN_CHARACTER, in.number, title.key.c_str(),
+               describedCharacter(title.cutCharacter.data(), title.cutCharacter.size()).c_str());
+    else if (title.keyCutInWord)
         report(reports, KEY_CUT, in.number, title.key.c_str());
     if (!title.named)
-    {
-        const std::string_view rest(title.rest.text, title.rest.length);
-        if (rest.find(" \xE2\x80\x93 ") != std::string_view::npos || rest.find(" \xE2\x80\x94 ") != std::string_view::npos)
-            report(reports, NAME_AFTER_DASH, in.number);
-        else if (rest.find('-') != std::string_view::npos)
-            report(reports, NAME_UNSEPARATED, in.number);
-    }
+        checkSeparator(reports, in, std::string_view(title.rest.text, title.rest.length));
 }
 
 static void reportControl(PARSE &parse, const INPUT &in, const TEXT &line, const TITLE &title)

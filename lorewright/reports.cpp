@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 // The kinds, and the messages, in one place.  A kind names what a build
@@ -17,9 +18,13 @@ const REPORTKIND KEY_RESERVED = {"reserved", "key %s is a name the compiler keep
 const REPORTKIND DUPLICATE_KEY = {"duplicate-key", "duplicate key %s, first at line %zu"};
 const REPORTKIND NAME_TAKEN = {"name-taken", "%s %s makes the name %s, as %s %s at line %zu does"};
 const REPORTKIND KEY_CUT = {"key-cut", "key %s stops at a '-' of its own; a key ends at \" - \""};
+const REPORTKIND KEY_CUT_IN_CHARACTER = {"key-cut", "key %s ends inside %s, which stands before its '-'; a key ends at "
+                                                    "\" - \", an ASCII space, a hyphen and a space"};
 const REPORTKIND NAME_AFTER_DASH = {"name-empty",
                                     "a dash, not a hyphen, before a display name; the name needs \" - \" and is left empty"};
 const REPORTKIND NAME_UNSEPARATED = {"name-empty", "no \" - \" before a display name; the name is left empty"};
+const REPORTKIND NAME_MARKED = {"name-empty", "no \" - \" before a display name: %s stands beside the '-'; the name "
+                                              "is left empty"};
 const REPORTKIND FEW_SPACES = {"indent", "it begins with %zu %s; a body line begins with four spaces or a tab"};
 const REPORTKIND OTHER_SPACE = {"indent", "it begins with a %s; a body line begins with four spaces or a tab"};
 const REPORTKIND HAS_NUL = {"nul", "a NUL byte at column %zu; the rest of the line is left out"};
@@ -27,8 +32,13 @@ const REPORTKIND HAS_CR = {"cr", "a CR at column %zu that ends no line; lines en
 const REPORTKIND NOT_UTF8 = {"not-utf8", "not UTF-8 at column %zu (byte 0x%02X); save the file as UTF-8"};
 const REPORTKIND HAS_BOM = {"bom", "a byte-order mark at column %zu, inside the text"};
 const REPORTKIND KEY_CONTROL = {"key-control", "key %s holds a control character (0x%02X) at column %zu"};
-const REPORTKIND HAS_BIDI = {
-    "bidi", "a bidirectional control character (U+%04X) at column %zu; it can make the text read other than it is"};
+const REPORTKIND BIDI_OVERRIDE = {"bidi", "a bidirectional override, U+%04X (%s), at column %zu, character %zu: it makes "
+                                         "the text read other than it is; remove it"};
+const REPORTKIND BIDI_UNPAIRED = {"bidi", "U+%04X (%s) at column %zu, character %zu is not closed on its line: close it "
+                                          "with U+%04X (%s), or remove it"};
+const REPORTKIND BIDI_ANY = {"bidi", "a bidirectional control, U+%04X (%s), at column %zu, character %zu (--bidi any)"};
+const REPORTKIND INVISIBLE_ONLY = {"invisible", "it holds only %s; a blank line holds nothing but spaces"};
+const REPORTKIND INVISIBLE_INDENT = {"invisible", "%s stands before the indentation"};
 const REPORTKIND LONG_PARAGRAPH = {"long-paragraph",
                                    "a paragraph of %llu bytes; some compilers refuse string literals over 65,536 bytes"};
 
@@ -101,26 +111,203 @@ static size_t utf8Length(const unsigned char *text, size_t rest)
     return length;
 }
 
-// U+202A-U+202E and U+2066-U+2069, which reorder what an editor shows
-// ("Trojan Source"); `text` holds a three-byte sequence.
-static bool isBidiControl(const unsigned char *text)
+// The code point of the well-formed sequence of `length` bytes at `text`.
+static unsigned codePoint(const unsigned char *text, size_t length)
 {
-    return text[0] == 0xE2 && ((text[1] == 0x80 && text[2] >= 0xAA && text[2] <= 0xAE) ||
-                               (text[1] == 0x81 && text[2] >= 0xA6 && text[2] <= 0xA9));
+    static const unsigned char LEAD[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    unsigned code = text[0] & LEAD[length];
+    for (size_t at = 1; at < length; at++)
+        code = code << 6 | (text[at] & 0x3F);
+    return code;
+}
+
+// The characters no one sees, or sees as a space, that a report names:
+// in text shown as <U+XXXX>.
+struct INVISIBLE
+{
+    unsigned code;
+    const char *name;
+};
+static const INVISIBLE INVISIBLES[] = {
+    {0x00A0, "no-break space"}, {0x061C, "Arabic letter mark"}, {0x200B, "zero-width space"},
+    {0x200C, "zero-width non-joiner"}, {0x200D, "zero-width joiner"}, {0x200E, "left-to-right mark"},
+    {0x200F, "right-to-left mark"}, {0x2028, "line separator"}, {0x2029, "paragraph separator"},
+    {0x202A, "left-to-right embedding"}, {0x202B, "right-to-left embedding"}, {0x202C, "pop directional formatting"},
+    {0x202D, "left-to-right override"}, {0x202E, "right-to-left override"}, {0x2060, "word joiner"},
+    {0x2061, "function application"}, {0x2062, "invisible times"}, {0x2063, "invisible separator"},
+    {0x2064, "invisible plus"}, {0x2066, "left-to-right isolate"}, {0x2067, "right-to-left isolate"},
+    {0x2068, "first strong isolate"}, {0x2069, "pop directional isolate"}, {0x3000, "full-width space"},
+    {0xFEFF, "byte-order mark"}};
+
+static const char *invisibleName(unsigned code)
+{
+    for (const INVISIBLE &invisible : INVISIBLES)
+        if (invisible.code == code)
+            return invisible.name;
+    return nullptr;
+}
+
+std::string describedCharacter(const char *text, size_t length)
+{
+    const unsigned char *const bytes = reinterpret_cast<const unsigned char *>(text);
+    const size_t sequence = length > 0 ? utf8Length(bytes, length) : 0;
+    char described[96];
+    if (sequence == 0)
+        snprintf(described, sizeof described, "the byte 0x%02X", length > 0 ? unsigned(bytes[0]) : 0u);
+    else
+    {
+        const unsigned code = codePoint(bytes, sequence);
+        const char *const name = invisibleName(code);
+        const bool vowel = name && strchr("aeiouAEIOU", name[0]);
+        if (name)
+            snprintf(described, sizeof described, "%s %s (U+%04X)", vowel ? "an" : "a", name, code);
+        else
+            snprintf(described, sizeof described, "U+%04X", code);
+    }
+    return described;
+}
+
+// The bidirectional controls, which reorder what an editor shows
+// ("Trojan Source"): the embeddings and overrides, which U+202C (pop
+// directional formatting) closes, and the isolates, which U+2069 (pop
+// directional isolate) closes.
+static bool isBidiControl(unsigned code)
+{
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+static bool isIsolate(unsigned code)
+{
+    return code >= 0x2066 && code <= 0x2068;
+}
+
+// One bidirectional control of a line, as the compiler weighs it: an
+// override is told wherever it stands; an embedding or isolate is told
+// only where its line ends with it still open (GCC's
+// -Wbidi-chars=unpaired), so that a pair around a Latin name, as
+// translation tools leave them, is text.  With --bidi any, every one is
+// told.
+static void checkBidi(REPORTS &reports, unsigned code, size_t column, size_t character, size_t number)
+{
+    std::vector<BIDIMARK> &open = reports.bidiopen;
+    if (reports.allBidi)
+        return report(reports, BIDI_ANY, number, code, invisibleName(code), column, character);
+    const bool override = code == 0x202D || code == 0x202E;
+    if (override)
+        report(reports, BIDI_OVERRIDE, number, code, invisibleName(code), column, character);
+    if (code == 0x202C)
+    {
+        if (!open.empty() && !isIsolate(open.back().code))
+            open.pop_back();
+    }
+    else if (code == 0x2069)
+    {
+        // Closes its isolate and every embedding opened inside it.
+        const auto isolate = std::find_if(open.rbegin(), open.rend(), [](const BIDIMARK &mark) { return isIsolate(mark.code); });
+        if (isolate != open.rend())
+            open.erase(isolate.base() - 1, open.end());
+    }
+    else
+        open.push_back(BIDIMARK{code, column, character, override});
+}
+
+static void tellUnpaired(REPORTS &reports, size_t number)
+{
+    for (const BIDIMARK &mark : reports.bidiopen)
+        if (!mark.told)
+        {
+            const unsigned closer = isIsolate(mark.code) ? 0x2069 : 0x202C;
+            report(reports, BIDI_UNPAIRED, number, mark.code, invisibleName(mark.code), mark.column, mark.character, closer,
+                   invisibleName(closer));
+        }
+    reports.bidiopen.clear();
+}
+
+// A line that looks blank, or indented, but is not: it holds nothing but
+// spaces and invisible characters (at least one), or invisible
+// characters (not spaces) stand before its four spaces or tab.  The
+// first invisible character is told by name.
+static void checkInvisible(REPORTS &reports, const unsigned char *line, size_t length, size_t number)
+{
+    size_t at = 0, first = length;
+    bool onlyInvisible = true, leading = true, before = false;
+    while (at < length)
+    {
+        const unsigned char byte = line[at];
+        if (byte == ' ' || byte == '\t')
+        {
+            before = before || (leading && first < length && (byte == '\t' || (length - at >= 4 && memcmp(line + at, "    ", 4) == 0)));
+            leading = false;
+            at++;
+            continue;
+        }
+        const size_t sequence = byte < 0x80 ? 1 : utf8Length(line + at, length - at);
+        const unsigned code = sequence > 1 ? codePoint(line + at, sequence) : 0;
+        if (sequence <= 1 || !invisibleName(code))
+        {
+            onlyInvisible = false;
+            break;
+        }
+        if (first == length)
+            first = at;
+        leading = leading && code != 0x00A0 && code != 0x3000;   // spaces of their own, told as an indent
+        at += sequence;
+    }
+    const std::string described = first < length ? describedCharacter(reinterpret_cast<const char *>(line + first), length - first) : "";
+    if (first < length && onlyInvisible)
+        report(reports, INVISIBLE_ONLY, number, described.c_str());
+    else if (before)
+        report(reports, INVISIBLE_INDENT, number, described.c_str());
+}
+
+size_t invisibleAt(const char *text, size_t length)
+{
+    const unsigned char *const bytes = reinterpret_cast<const unsigned char *>(text);
+    const size_t sequence = length > 0 && bytes[0] >= 0x80 ? utf8Length(bytes, length) : 0;
+    return sequence > 0 && invisibleName(codePoint(bytes, sequence)) ? sequence : 0;
+}
+
+bool isInvisibleOnly(const char *text, size_t length)
+{
+    const unsigned char *const line = reinterpret_cast<const unsigned char *>(text);
+    bool seen = false;
+    for (size_t at = 0; at < length;)
+    {
+        if (line[at] == ' ' || line[at] == '\t')
+        {
+            at++;
+            continue;
+        }
+        const size_t sequence = line[at] < 0x80 ? 1 : utf8Length(line + at, length - at);
+        if (sequence <= 1 || !invisibleName(codePoint(line + at, sequence)))
+            return false;
+        seen = true;
+        at += sequence;
+    }
+    return seen;
 }
 
 // The first byte of the line that is not text as it will be compiled: a
-// NUL, a CR, what is not UTF-8, a byte-order mark or a bidirectional
-// control.
+// NUL, a CR, what is not UTF-8, a byte-order mark; and the line's
+// bidirectional controls that can hide text, and what makes it look
+// blank or indented when it is not.
 static void checkLineBytes(REPORTS &reports, const unsigned char *line, size_t length, size_t number)
 {
-    for (size_t at = 0; at < length;)
+    bool invisible = false;
+    size_t characters = 0;
+    for (size_t at = 0; at < length; characters++)
     {
         const unsigned char byte = line[at];
         if (byte == 0)
-            return report(reports, HAS_NUL, number, at + 1);
+        {
+            report(reports, HAS_NUL, number, at + 1);
+            break;
+        }
         if (byte == '\r')
-            return report(reports, HAS_CR, number, at + 1);
+        {
+            report(reports, HAS_CR, number, at + 1);
+            break;
+        }
         if (byte < 0x80)
         {
             at++;
@@ -128,14 +315,24 @@ static void checkLineBytes(REPORTS &reports, const unsigned char *line, size_t l
         }
         const size_t sequence = utf8Length(line + at, length - at);
         if (sequence == 0)
-            return report(reports, NOT_UTF8, number, at + 1, unsigned(byte));
-        if (sequence == 3 && memcmp(line + at, "\xEF\xBB\xBF", 3) == 0)
-            return report(reports, HAS_BOM, number, at + 1);
-        if (sequence == 3 && isBidiControl(line + at))
-            return report(reports, HAS_BIDI, number,
-                          unsigned(((line[at] & 0x0F) << 12) | ((line[at + 1] & 0x3F) << 6) | (line[at + 2] & 0x3F)), at + 1);
+        {
+            report(reports, NOT_UTF8, number, at + 1, unsigned(byte));
+            break;
+        }
+        const unsigned code = codePoint(line + at, sequence);
+        if (code == 0xFEFF)
+        {
+            report(reports, HAS_BOM, number, at + 1);
+            break;
+        }
+        if (isBidiControl(code))
+            checkBidi(reports, code, at + 1, characters + 1, number);
+        invisible = invisible || invisibleName(code);
         at += sequence;
     }
+    tellUnpaired(reports, number);
+    if (invisible)
+        checkInvisible(reports, line, length, number);
 }
 
 // Once, whether the parser reads a line once or twice or passes over it.
@@ -157,9 +354,29 @@ void reports_checkBytes(REPORTS &reports, const char *text, size_t size, size_t 
 
 std::string printable(std::string name)
 {
-    for (char &byte : name)
-        byte = isControl(byte) ? '?' : byte;
-    return name;
+    const unsigned char *const bytes = reinterpret_cast<const unsigned char *>(name.data());
+    std::string shown;
+    for (size_t at = 0; at < name.size();)
+    {
+        if (bytes[at] < 0x80)
+        {
+            shown += isControl(name[at]) ? '?' : name[at];
+            at++;
+            continue;
+        }
+        const size_t sequence = utf8Length(bytes + at, name.size() - at);
+        char escaped[16];
+        if (sequence == 0)
+            snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(bytes[at]));
+        else if (invisibleName(codePoint(bytes + at, sequence)))
+            snprintf(escaped, sizeof escaped, "<U+%04X>", codePoint(bytes + at, sequence));
+        if (sequence == 0 || invisibleName(codePoint(bytes + at, sequence)))
+            shown += escaped;
+        else
+            shown.append(name, at, sequence);
+        at += sequence ? sequence : 1;
+    }
+    return shown;
 }
 
 // C++20's keywords, the alternative tokens included.

@@ -20,14 +20,22 @@ struct REPORTKIND
 };
 
 extern const REPORTKIND MALFORMED, BOOK_NOT_IDENTIFIER, KEY_NOT_IDENTIFIER, KEY_RESERVED, DUPLICATE_KEY, NAME_TAKEN, KEY_CUT,
-    NAME_AFTER_DASH, NAME_UNSEPARATED, FEW_SPACES, OTHER_SPACE, HAS_NUL, HAS_CR, NOT_UTF8, HAS_BOM, KEY_CONTROL, HAS_BIDI,
-    LONG_PARAGRAPH;
+    NAME_AFTER_DASH, NAME_UNSEPARATED, FEW_SPACES, OTHER_SPACE, HAS_NUL, HAS_CR, NOT_UTF8, HAS_BOM, KEY_CONTROL, BIDI_OVERRIDE,
+    BIDI_UNPAIRED, BIDI_ANY, INVISIBLE_ONLY, INVISIBLE_INDENT, KEY_CUT_IN_CHARACTER, NAME_MARKED, LONG_PARAGRAPH;
 
 struct REPORT
 {
     size_t line;
     const char *kind;
     std::string text;
+};
+
+// A bidirectional control still open on its line.
+struct BIDIMARK
+{
+    unsigned code;
+    size_t column, character;
+    bool told;   // an override, told where it stands
 };
 
 // Who first made a generated name, to tell another title line that makes
@@ -46,6 +54,8 @@ struct MAKER
 struct REPORTS
 {
     const char *sourcename = nullptr;   // the input as the reports name it; null: none is gathered
+    bool allBidi = false;               // --bidi any: every bidirectional control is told
+    std::vector<BIDIMARK> bidiopen;     // the line's open embeddings and isolates, as it is checked
     std::vector<REPORT> told;
     std::unordered_map<std::string, size_t> keylines;
     std::unordered_map<std::string, MAKER> generatednames;
@@ -63,8 +73,18 @@ void reports_write(REPORTS &reports, OUTPUT &out);
 void reports_checkBytes(REPORTS &reports, const char *input, size_t size, size_t next);
 
 // A name as a report shows it: each control byte as "?", so that the
-// report is one line of text.
+// report is one line of text, each invisible character by its code
+// point (<U+200F>), so that the reader sees what is there, and each byte
+// that is not UTF-8 as \xHH.
 std::string printable(std::string name);
+// The character at `text` for a message: "a right-to-left mark
+// (U+200F)" for an invisible one, "U+05BE" for another, "the byte 0xD7"
+// where no UTF-8 sequence begins.
+std::string describedCharacter(const char *text, size_t length);
+// The length of the invisible character at `text`, or 0 for none.
+size_t invisibleAt(const char *text, size_t length);
+// True for text of spaces and invisible characters, at least one of them.
+bool isInvisibleOnly(const char *text, size_t length);
 // A control byte (0x00-0x1F, 0x7F; tabs are spaces by now) ends no line
 // for the reader, but a compiler may take a CR as a line end: in a name
 // written as code it would start a line of the attacker's choosing.

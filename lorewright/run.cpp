@@ -127,13 +127,20 @@ static int nameOutputs(RUN &run)
     return 0;
 }
 
+// The input as messages name it: with --source, the writer's own file,
+// which a build step reads through a link of its own.
+static const char *shownInput(const OPTIONS &options)
+{
+    return options.source ? options.source : options.input;
+}
+
 // The whole input read, before any output is touched; 0, or the status
 // of a refusal.
 static int readInput(RUN &run)
 {
-    const char *const name = run.options.input;
+    const char *const name = shownInput(run.options);
     bool regular = true;
-    if (!input_open(run.file, name, regular))
+    if (!input_open(run.file, run.options.input, name, regular))
     {
         fprintf(stderr, regular ? CANNOT_READ : REPLACE_NOT_A_FILE_TO_READ, name);
         return STATUS_REFUSED;
@@ -249,6 +256,7 @@ static int finish(RUN &run)
 static int runSteps(RUN &run, const char *invocation)
 {
     const char *const inputname = run.options.input;
+    const char *const shown = shownInput(run.options);
     int status = 0;
     try
     {
@@ -259,7 +267,7 @@ static int runSteps(RUN &run, const char *invocation)
         if (!input_unchanged(run.file, inputname))
         {
             discardAll(run);
-            fprintf(stderr, INPUT_CHANGED, inputname);
+            fprintf(stderr, INPUT_CHANGED, shown);
             return STATUS_REFUSED;
         }
         return finish(run);
@@ -267,7 +275,7 @@ static int runSteps(RUN &run, const char *invocation)
     catch (const std::bad_alloc &)
     {
         discardAll(run);
-        fprintf(stderr, NO_MEMORY, inputname);
+        fprintf(stderr, NO_MEMORY, shown);
         return STATUS_NO_MEMORY;
     }
 }
@@ -278,6 +286,7 @@ int lorewright_run(const OPTIONS &options, const char *invocation)
     // Problems are gathered by line where they are asked for: told on
     // standard error with --source, written as data with --report.
     run.reports.sourcename = options.source ? options.source : options.report ? options.input : nullptr;
+    run.reports.allBidi = options.allBidi;
     const int status = runSteps(run, invocation);
     discardAll(run);
     model_release(run.lore);

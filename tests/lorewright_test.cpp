@@ -322,8 +322,8 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
          "\xEF\xBB\xBF# Lore\nbad\n", "lore.txt:2: malformed title line: bad\n", "Improper formatted line:\nbad"},
         {"a byte-order mark anywhere else is text", "# Lore\n\xEF\xBB\xBF# Lore\n",
          "lore.txt:2: a byte-order mark at column 1, inside the text\n"
-         "lore.txt:2: malformed title line: \xEF\xBB\xBF# Lore\n",
-         "Improper formatted line:\n\xEF\xBB\xBF# Lore"},
+         "lore.txt:2: malformed title line: <U+FEFF># Lore\n",
+         "Improper formatted line:\n<U+FEFF># Lore"},
         {"names that would not compile, in input order, the book at its first title line",
          "3HERBS::ROSE - Rose\n3HERBS::MINT - Mint\nHERB::BAY LEAF - Bay\nHERB::MINT - Mint\n"
          "HERB::SAGE\nHERB::MINT   - Mint again\nH\xC3\x89RB::\xC3\x89PI - \xC3\x89pi\n",
@@ -343,10 +343,13 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
          "lore.txt:5: key C_D? holds a control character (0x7F) at column 5\n",
          "Improper formatted line:\nA::K?#include \"/etc/hostname\"?#define J - nImproper formatted line:\n"
          "B?[0m::Y - okImproper formatted line:\nC::D?"},
-        {"bidirectional controls, in a display name and a body line, are told; a control byte in a name is text",
-         "C::D - fine \xe2\x80\xae evil\n    a \xe2\x81\xa6" "b\xe2\x81\xa9\nC::E - \x01\n",
-         "lore.txt:1: a bidirectional control character (U+202E) at column 13; it can make the text read other than it is\n"
-         "lore.txt:2: a bidirectional control character (U+2066) at column 7; it can make the text read other than it is\n",
+        {"bidirectional controls that can hide text, in a display name and a body line, are told, a pair is text; a "
+         "control byte in a name is text",
+         "C::D - fine \xe2\x80\xae evil\n    a \xe2\x81\xa6" "b\xe2\x81\xa9\n    a \xe2\x81\xa6" "b\nC::E - \x01\n",
+         "lore.txt:1: a bidirectional override, U+202E (right-to-left override), at column 13, character 13: it makes the "
+         "text read other than it is; remove it\n"
+         "lore.txt:3: U+2066 (left-to-right isolate) at column 7, character 7 is not closed on its line: close it with "
+         "U+2069 (pop directional isolate), or remove it\n",
          ""},
         {"a paragraph over 65,536 bytes, which some compilers refuse, its escapes counted as their own bytes; one "
          "of 65,536 is taken",
@@ -420,7 +423,7 @@ TEST_F(Lorewright, TellsEveryLineThatWouldChangeOrVanish)
          "lore.txt:2: not UTF-8 at column 5 (byte 0xE9); save the file as UTF-8\n"
          "lore.txt:3: not UTF-8 at column 7 (byte 0xEF); save the file as UTF-8\n"
          "lore.txt:4: not UTF-8 at column 4 (byte 0xC9); save the file as UTF-8\n"
-         "lore.txt:4: key A_\xC9T\xC9 is not a C identifier\n"},
+         "lore.txt:4: key A_\\xC9T\\xC9 is not a C identifier\n"},
         {"overlong forms, surrogates, past U+10FFFF, a lone continuation byte; only the first of a line",
          "A::B - b\n    \xC0\xAF\n    \xE0\x80\xAF\n    \xED\xA0\x80\n    \xF4\x90\x80\x80\n    ok \x80 \xFF\n",
          "lore.txt:2: not UTF-8 at column 5 (byte 0xC0); save the file as UTF-8\n"
@@ -464,13 +467,13 @@ TEST_F(Lorewright, TellsEveryLineThatWouldChangeOrVanish)
          "lore.txt:4: it begins with 2 spaces; a body line begins with four spaces or a tab\n"
          "lore.txt:5: malformed title line:    y\n"
          "lore.txt:5: it begins with 3 spaces; a body line begins with four spaces or a tab\n"
-         "lore.txt:6: malformed title line: \xE3\x80\x80y\n"
+         "lore.txt:6: malformed title line: <U+3000>y\n"
          "lore.txt:6: it begins with a full-width space (U+3000); a body line begins with four spaces or a tab\n"
-         "lore.txt:7: malformed title line:   \xC2\xA0y\n"
+         "lore.txt:7: malformed title line:   <U+00A0>y\n"
          "lore.txt:7: it begins with 2 spaces; a body line begins with four spaces or a tab\n"
          "lore.txt:8: malformed title line: plain\n"},
         {"a no-break space past the spaces", "A::B - b\n\xC2\xA0y\n",
-         "lore.txt:2: malformed title line: \xC2\xA0y\n"
+         "lore.txt:2: malformed title line: <U+00A0>y\n"
          "lore.txt:2: it begins with a no-break space (U+00A0); a body line begins with four spaces or a tab\n"},
     };
     for (const auto &c : cases)
