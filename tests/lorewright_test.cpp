@@ -398,6 +398,106 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
 // With --source, a line whose text would change or vanish in the tables,
 // or make code that does not compile, is told by its line; what is
 // written stays as without --source.
+// Right-to-left text as translators' tools leave it.  A pair of
+// isolates or embeddings around a Latin name is text; what can hide text
+// is told, each with its code point, its name and both columns; a line
+// that only looks blank or indented is told by the name of what it
+// holds, and so are a key cut inside a character and a mark beside the
+// '-'.  The tables keep the text as the format makes it.
+TEST_F(Lorewright, TellsRightToLeftTextOnlyWhereItCanHideText)
+{
+    const std::string LRM = "\xE2\x80\x8E", RLM = "\xE2\x80\x8F", RLE = "\xE2\x80\xAB", PDF = "\xE2\x80\xAC",
+                      RLO = "\xE2\x80\xAE", RLI = "\xE2\x81\xA7", FSI = "\xE2\x81\xA8", PDI = "\xE2\x81\xA9",
+                      NBSP = "\xC2\xA0", MAQAF = "\xD6\xBE", SWORD = "\xD8\xB3\xD9\x8A\xD9\x81",
+                      PEACE = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    const std::string KEY_CUT_TAIL = "; a key ends at \" - \", an ASCII space, a hyphen and a space\n";
+    const struct
+    {
+        const char *what;
+        std::string text;
+        std::string told;
+        std::vector<std::string> lines;   // the first entry's, where the case says
+    } cases[] = {
+        {"pairs of isolates and embeddings around Latin names and item codes are text",
+         "A::SWORD - " + SWORD + "\n    " + SWORD + " " + FSI + "Excalibur" + PDI + " " + RLE + "x-42" + PDF + " " + PEACE + "\n",
+         "", {"\"" + SWORD + " " + FSI + "Excalibur" + PDI + " " + RLE + "x-42" + PDF + " " + PEACE + "\""}},
+        {"an isolate and an embedding left open, and an override even where it is closed",
+         "A::X - x\n    a " + RLI + "b " + RLE + "c\n    d " + RLO + "e" + PDF + "\n",
+         "lore.txt:2: U+2067 (right-to-left isolate) at column 7, character 7 is not closed on its line: close it with "
+         "U+2069 (pop directional isolate), or remove it\n"
+         "lore.txt:2: U+202B (right-to-left embedding) at column 12, character 10 is not closed on its line: close it "
+         "with U+202C (pop directional formatting), or remove it\n"
+         "lore.txt:3: a bidirectional override, U+202E (right-to-left override), at column 7, character 7: it makes the "
+         "text read other than it is; remove it\n",
+         {}},
+        {"a mark alone on a line ends the entry, and is told by name",
+         "A::X - " + SWORD + "\n    The first paragraph, long enough to run on.\n" + RLM + "\n    Second paragraph.\n",
+         "lore.txt:3: it holds only a right-to-left mark (U+200F); a blank line holds nothing but spaces\n"
+         "lore.txt:3: malformed title line: <U+200F>\n"
+         "lore.txt:4: malformed title line:     Second paragraph.\n",
+         {"\"The first paragraph, long enough to run on.\""}},
+        {"a mark or an embedding before the indentation",
+         "A::X - x\n    First.\n" + RLM + "    text\nA::Y - y\n" + RLE + "    text\n",
+         "lore.txt:3: a right-to-left mark (U+200F) stands before the indentation\n"
+         "lore.txt:3: malformed title line: <U+200F>    text\n"
+         "lore.txt:5: U+202B (right-to-left embedding) at column 1, character 1 is not closed on its line: close it "
+         "with U+202C (pop directional formatting), or remove it\n"
+         "lore.txt:5: a right-to-left embedding (U+202B) stands before the indentation\n"
+         "lore.txt:5: malformed title line: <U+202B>    text\n",
+         {"\"First.\""}},
+        {"an indented mark keeps the paragraph open, and is told",
+         "A::X - x\n    The first paragraph, long enough to run on.\n    " + RLM + "\n    Second.\n",
+         "lore.txt:3: it holds only a right-to-left mark (U+200F); a blank line holds nothing but spaces\n",
+         {"\"The first paragraph, long enough to run on.  " + RLM + "\"", "\"Second.\""}},
+        {"marks and no-break spaces beside ' - ', and a maqaf for a hyphen",
+         "A::X " + LRM + " - " + SWORD + "\nA::Y " + LRM + "- " + SWORD + "\nA::Z -" + RLM + " " + SWORD + "\nA::W" + NBSP +
+             "-" + NBSP + SWORD + "\nA::V " + MAQAF + " " + SWORD + "\n",
+         "lore.txt:1: key A_X <U+200E> is not a C identifier\n"
+         "lore.txt:2: key A_Y \\xE2\\x80 is not a C identifier\n"
+         "lore.txt:2: key A_Y \\xE2\\x80 ends inside a left-to-right mark (U+200E), which stands before its '-'" + KEY_CUT_TAIL +
+             "lore.txt:2: no \" - \" before a display name: a left-to-right mark (U+200E) stands beside the '-'; the name "
+             "is left empty\n"
+             "lore.txt:3: no \" - \" before a display name: a right-to-left mark (U+200F) stands beside the '-'; the name "
+             "is left empty\n"
+             "lore.txt:4: key A_W\\xC2 is not a C identifier\n"
+             "lore.txt:4: key A_W\\xC2 ends inside a no-break space (U+00A0), which stands before its '-'" + KEY_CUT_TAIL +
+             "lore.txt:4: no \" - \" before a display name: a no-break space (U+00A0) stands beside the '-'; the name is "
+             "left empty\n"
+             "lore.txt:5: key A_V " + MAQAF + " " + SWORD + " is not a C identifier\n"
+             "lore.txt:5: a dash, not a hyphen, before a display name; the name needs \" - \" and is left empty\n",
+         {}},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        put("lore.txt", c.text);
+        RUN run = this->run("./lorewright", "lore.txt --source lore.txt");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.told);
+        if (!c.lines.empty())
+        {
+            EXPECT_EQ(firstEntryLines(c.text), c.lines);
+        }
+    }
+
+    // --bidi any tells every one, paired or not.
+    put("lore.txt", "A::X - x\n    a " + FSI + "b" + PDI + "\n");
+    RUN any = run("./lorewright", "lore.txt --source lore.txt --bidi any");
+    EXPECT_EQ(any.err, "lore.txt:2: a bidirectional control, U+2068 (first strong isolate), at column 7, character 7 (--bidi any)\n"
+                       "lore.txt:2: a bidirectional control, U+2069 (pop directional isolate), at column 11, character 9 (--bidi any)\n");
+    EXPECT_EQ(run("./lorewright", "lore.txt --bidi all").status, 255) << "only any or unpaired";
+
+    // A long paragraph is cut into pieces for MSVC, never inside a pair:
+    // each piece is a literal of its own to the compiler.
+    const std::string body = std::string(15990, 'x') + FSI + "Excalibur" + PDI + " and more";
+    put("lore.txt", "A::X - x\n    " + body + "\n");
+    ASSERT_EQ(run("./lorewright", "lore.txt --source lore.txt").err, "");
+    const std::string source = file("lore.cpp");
+    EXPECT_NE(source.find(std::string(15990, 'x') + "\"\"" + FSI + "Excalibur" + PDI), std::string::npos)
+        << "the cut moved back before the isolate";
+    EXPECT_EQ(entryLines(source, "A_X"), std::vector<std::string>{"\"" + body + "\""});
+}
+
 TEST_F(Lorewright, TellsEveryLineThatWouldChangeOrVanish)
 {
     const struct
