@@ -231,12 +231,12 @@ static void checkGeneratedName(PARSE &parse, const INPUT &in, std::string genera
 
 // What stands where " - " was meant, in a title line without it: a dash
 // that is not a hyphen (en, em, minus, a hyphen of its own code point,
-// the Hebrew maqaf) between spaces, an invisible character or a
+// the Hebrew maqaf, the Arabic tatweel) between spaces, an invisible character or a
 // no-break space beside a '-', or a '-' alone.
 static void checkSeparator(REPORTS &reports, const INPUT &in, std::string_view rest)
 {
     static const char *const DASHES[] = {" \xE2\x80\x93 ", " \xE2\x80\x94 ", " \xE2\x88\x92 ", " \xE2\x80\x90 ",
-                                         " \xE2\x80\x91 ", " \xD6\xBE "};
+                                         " \xE2\x80\x91 ", " \xD6\xBE ", " \xD9\x80 "};
     for (const char *dash : DASHES)
         if (rest.find(dash) != std::string_view::npos)
             return report(reports, NAME_AFTER_DASH, in.number);

@@ -141,6 +141,9 @@ static const INVISIBLE INVISIBLES[] = {
 
 static const char *invisibleName(unsigned code)
 {
+    // Most text holds none: letters of every script are passed at once.
+    if ((code < 0x200B || code > 0x2069) && code != 0x00A0 && code != 0x061C && code != 0x3000 && code != 0xFEFF)
+        return nullptr;
     for (const INVISIBLE &invisible : INVISIBLES)
         if (invisible.code == code)
             return invisible.name;
@@ -179,6 +182,15 @@ static bool isBidiControl(unsigned code)
 static bool isIsolate(unsigned code)
 {
     return code >= 0x2066 && code <= 0x2068;
+}
+
+// The place, from 1, of the character that begins at byte `at`.
+static size_t characterAt(const unsigned char *line, size_t at)
+{
+    size_t characters = 1;
+    for (size_t before = 0; before < at; before++)
+        characters += (line[before] & 0xC0) != 0x80;
+    return characters;
 }
 
 // One bidirectional control of a line, as the compiler weighs it: an
@@ -293,9 +305,7 @@ bool isInvisibleOnly(const char *text, size_t length)
 // blank or indented when it is not.
 static void checkLineBytes(REPORTS &reports, const unsigned char *line, size_t length, size_t number)
 {
-    bool invisible = false;
-    size_t characters = 0;
-    for (size_t at = 0; at < length; characters++)
+    for (size_t at = 0; at < length;)
     {
         const unsigned char byte = line[at];
         if (byte == 0)
@@ -313,25 +323,40 @@ static void checkLineBytes(REPORTS &reports, const unsigned char *line, size_t l
             at++;
             continue;
         }
+        // Of three bytes only those that begin E2 or EF are a byte-order
+        // mark or a bidirectional control: the letters of every script
+        // pass here without being decoded.
+        if (byte >= 0xC2 && byte <= 0xDF && at + 1 < length && (line[at + 1] & 0xC0) == 0x80)
+        {
+            at += 2;
+            continue;
+        }
         const size_t sequence = utf8Length(line + at, length - at);
         if (sequence == 0)
         {
             report(reports, NOT_UTF8, number, at + 1, unsigned(byte));
             break;
         }
-        const unsigned code = codePoint(line + at, sequence);
-        if (code == 0xFEFF)
+        if (sequence == 3 && (byte == 0xE2 || byte == 0xEF))
         {
-            report(reports, HAS_BOM, number, at + 1);
-            break;
+            const unsigned code = codePoint(line + at, sequence);
+            if (code == 0xFEFF)
+            {
+                report(reports, HAS_BOM, number, at + 1);
+                break;
+            }
+            if (isBidiControl(code))
+                checkBidi(reports, code, at + 1, characterAt(line, at), number);
         }
-        if (isBidiControl(code))
-            checkBidi(reports, code, at + 1, characters + 1, number);
-        invisible = invisible || invisibleName(code);
         at += sequence;
     }
     tellUnpaired(reports, number);
-    if (invisible)
+    // A line that only looks blank or indented begins, past its spaces,
+    // with an invisible character.
+    size_t first = 0;
+    while (first < length && (line[first] == ' ' || line[first] == '\t'))
+        first++;
+    if (invisibleAt(reinterpret_cast<const char *>(line + first), length - first))
         checkInvisible(reports, line, length, number);
 }
 
@@ -402,7 +427,8 @@ static bool isKeyword(const char *name)
 bool isReservedName(const std::string &name)
 {
     const bool underscored = name.size() >= 2 && name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
-    return underscored || isKeyword(name.c_str());
+    // Every keyword begins with a small letter; most keys with a capital.
+    return underscored || (!name.empty() && name[0] >= 'a' && name[0] <= 'z' && isKeyword(name.c_str()));
 }
 
 bool isIdentifier(const std::string &name)
