@@ -1,165 +1,15 @@
 // Outputs replaced whole or not at all.
 
-#include "replace.h"
+#include "system.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <csignal>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <new>
-
-#if defined(__unix__) || defined(__APPLE__)
-#define REPLACE_POSIX 1
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-#if defined(__linux__) && __has_include(<sys/random.h>)
-#define REPLACE_GETRANDOM 1
-#include <sys/random.h>
-#elif defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
-#define REPLACE_ARC4RANDOM 1
-#include <stdlib.h>
-#endif
-#elif defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <fcntl.h>
-#include <io.h>
-#include <process.h>
-#include <sys/stat.h>
-#include <windows.h>
-#include <bcrypt.h>     // BCryptGenRandom
-#include <shellapi.h>   // CommandLineToArgvW
-#ifdef _MSC_VER
-#pragma comment(lib, "shell32")
-#pragma comment(lib, "bcrypt")
-#endif
-#endif
-
-namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------
-// What the system does differently, each in one small function.
-// ---------------------------------------------------------------------
-
-// Names are UTF-8 inside the programs.  Windows is handed them as UTF-16,
-// through its wide calls, so that the file opened is the one named, in
-// any script; `into` holds up to `room` characters and its end.  False
-// for a name that does not fit or is not UTF-8.  Safe in a signal handler.
-#ifdef _WIN32
-static bool widen(const char *name, wchar_t *into, int room)
-{
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, into, room) > 0;
-}
-static std::wstring wideName(const char *name)
-{
-    std::wstring wide(strlen(name) + 1, L'\0');
-    if (!widen(name, &wide[0], int(wide.size())))
-        return L"";
-    wide.resize(wcslen(wide.c_str()));
-    return wide;
-}
-#endif
-
-FILE *replace_openFile(const char *name, const char *mode)
-{
-#ifdef _WIN32
-    return _wfopen(wideName(name).c_str(), wideName(mode).c_str());
-#else
-    return fopen(name, mode);
-#endif
-}
-
-fs::path replace_path(const char *name)
-{
-#ifdef _WIN32
-    return fs::path(wideName(name));
-#else
-    return fs::path(name);
-#endif
-}
-
-std::string replace_name(const fs::path &path)
-{
-#ifdef _WIN32
-    return path.u8string();
-#else
-    return path.string();
-#endif
-}
-
-char **replace_typedArguments(int &argc, char **argv)
-{
-#ifdef _WIN32
-    // The console's own code page comes back when the run ends.
-    static UINT console = 0;
-    if ((_isatty(_fileno(stdout)) || _isatty(_fileno(stderr))) && (console = GetConsoleOutputCP()) != 0 && SetConsoleOutputCP(CP_UTF8))
-        atexit([] { SetConsoleOutputCP(console); });
-    int count = 0;
-    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!wide)
-        return argv;
-    size_t bytes = (size_t(count) + 1) * sizeof(char *);
-    for (int i = 0; i < count; i++)
-        bytes += size_t(WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr));
-    char **typed = static_cast<char **>(malloc(bytes));   // kept to the end of the run
-    char *text = typed ? reinterpret_cast<char *>(typed + count + 1) : nullptr;
-    for (int i = 0; typed && i < count; i++)
-    {
-        typed[i] = text;
-        const size_t room = bytes - size_t(text - reinterpret_cast<char *>(typed));   // what is left of the block
-        text += WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text, int(room), nullptr, nullptr);
-    }
-    LocalFree(wide);
-    if (!typed)
-        return argv;
-    typed[count] = nullptr;
-    argc = count;
-    return typed;
-#else
-    (void)argc;
-    return argv;
-#endif
-}
-
-// The permission bits a new file takes from the umask, read once while
-// the run has one thread (umask can only be read by setting it).
-static std::atomic<int> glb_umask(-1);
-
-static int umaskBits()
-{
-#if defined(REPLACE_POSIX)
-    if (glb_umask < 0)
-    {
-        const mode_t mask = umask(077);
-        umask(mask);
-        glb_umask = int(mask & 0777);
-    }
-    return glb_umask;
-#else
-    return 0;
-#endif
-}
-
-// Where a REPLACEMENT's names stand: its directory, opened once (POSIX),
-// or the current one, where they are paths.
-#if defined(REPLACE_POSIX)
-static int directoryOf(const REPLACEMENT &out)
-{
-    return out.directory >= 0 ? out.directory : AT_FDCWD;
-}
-#endif
 
 // Creates the temporary file, which must not exist yet, for writing, with
 // the permission bits `mode` (or, for -1, those the umask leaves); null
@@ -168,19 +18,19 @@ static FILE *createNew(const REPLACEMENT &out, int mode)
 {
     const char *const path = out.temporary.c_str();
 #if defined(REPLACE_POSIX)
-    const int file = openat(directoryOf(out), path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode < 0 ? 0666 : 0600);
+    const int file = openat(replace_directoryOf(out), path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode < 0 ? 0666 : 0600);
     FILE *stream = file >= 0 && (mode < 0 || fchmod(file, mode_t(mode)) == 0) ? fdopen(file, "wb") : nullptr;
     if (file >= 0 && !stream)
     {
         const int why = errno;
         close(file);
-        unlinkat(directoryOf(out), path, 0);
+        unlinkat(replace_directoryOf(out), path, 0);
         errno = why;
     }
     return stream;
 #elif defined(_WIN32)
     (void)mode;
-    const std::wstring wide = wideName(path);
+    const std::wstring wide = replace_wideName(path);
     const int file = _wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     FILE *stream = file >= 0 ? _fdopen(file, "wb") : nullptr;
     if (file >= 0 && !stream)
@@ -257,66 +107,11 @@ static void removeLeftTemporaries(const REPLACEMENT &out)
 static bool renameOver(const REPLACEMENT &out)
 {
 #if defined(REPLACE_POSIX)
-    return renameat(directoryOf(out), out.temporary.c_str(), directoryOf(out), out.target.c_str()) == 0;
+    return renameat(replace_directoryOf(out), out.temporary.c_str(), replace_directoryOf(out), out.target.c_str()) == 0;
 #elif defined(_WIN32)
-    return MoveFileExW(wideName(out.temporary.c_str()).c_str(), wideName(out.target.c_str()).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    return MoveFileExW(replace_wideName(out.temporary.c_str()).c_str(), replace_wideName(out.target.c_str()).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
     return rename(out.temporary.c_str(), out.target.c_str()) == 0;
-#endif
-}
-
-// The signals that end a run, held back for a moment and then taken.
-#if defined(REPLACE_POSIX)
-typedef sigset_t HELD;
-#else
-typedef int HELD;
-#endif
-
-static HELD holdSignals()
-{
-    HELD before = HELD();
-#if defined(REPLACE_POSIX)
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int signalnumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        sigaddset(&ending, signalnumber);
-    sigprocmask(SIG_BLOCK, &ending, &before);
-#endif
-    return before;
-}
-
-static void releaseSignals(const HELD &before)
-{
-#if defined(REPLACE_POSIX)
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-#else
-    (void)before;
-#endif
-}
-
-// Removes the temporary file; safe in a signal handler.
-static void removeNow(const REPLACEMENT &out)
-{
-    const char *const path = out.temporary.c_str();
-#if defined(REPLACE_POSIX)
-    unlinkat(directoryOf(out), path, 0);
-#elif defined(_WIN32)
-    wchar_t wide[MAX_PATH * 4];   // on the stack: a handler must not allocate
-    if (widen(path, wide, MAX_PATH * 4))
-        _wunlink(wide);
-#else
-    remove(path);
-#endif
-}
-
-// A millisecond's wait; safe in a signal handler.
-static void pauseBriefly()
-{
-#if defined(REPLACE_POSIX)
-    const struct timespec millisecond = {0, 1000000};
-    nanosleep(&millisecond, nullptr);
-#elif defined(_WIN32)
-    Sleep(1);
 #endif
 }
 
@@ -375,128 +170,16 @@ static bool isForeignLink(const struct stat &link, const struct stat &directory)
 }
 #endif
 
-// A closed standard descriptor is opened on the null device, read-only:
-// its number is taken, and a message written to it still fails, as to a
-// closed stream.
-static void takeClosedDescriptors()
-{
-#if defined(REPLACE_POSIX)
-    for (int descriptor = 0; descriptor <= 2; descriptor++)
-        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF)
-        {
-            const int opened = open("/dev/null", O_RDONLY);
-            if (opened >= 0 && opened != descriptor)
-                close(opened);   // a lower one was free after all
-        }
-#endif
-}
-
-// ---------------------------------------------------------------------
-// The temporary files of the run, where a signal handler finds them.
-// ---------------------------------------------------------------------
-
-// The replacements whose temporary files exist, not owned: none is moved
-// while open.  More at once than the slots are only left behind by a
-// signal.
-static std::atomic<const REPLACEMENT *> glb_temporaries[32];
-
-static void temporaries_add(const REPLACEMENT *out)
-{
-    for (std::atomic<const REPLACEMENT *> &slot : glb_temporaries)
-    {
-        const REPLACEMENT *none = nullptr;
-        if (slot.compare_exchange_strong(none, out))
-            return;
-    }
-}
-
-static void temporaries_drop(const REPLACEMENT *out)
-{
-    for (std::atomic<const REPLACEMENT *> &slot : glb_temporaries)
-    {
-        const REPLACEMENT *expected = out;
-        if (slot.compare_exchange_strong(expected, nullptr))
-            return;
-    }
-}
-
-// Other threads go on while a signal is handled: once it is, none makes a
-// temporary file, and those making one are waited for.
-static std::atomic<bool> glb_ending(false);
-static std::atomic<int> glb_creating(0);
-
 // A temporary file is known to the handler before it exists, so that one
 // made just before a signal is removed with the rest.
 static FILE *createTemporary(REPLACEMENT &out, int mode)
 {
-    FILE *file = nullptr;
-    glb_creating++;
-    if (!glb_ending)
-    {
-        temporaries_add(&out);
-        file = createNew(out, mode);
-        if (!file)
-            temporaries_drop(&out);
-    }
-    glb_creating--;
+    if (!replace_startCreating(&out))
+        return nullptr;
+    FILE *file = createNew(out, mode);
+    replace_endCreating(&out, file != nullptr);
     return file;
 }
-
-// Removes every temporary file, then ends the run as the signal would
-// have: the outputs stay as they were before it.  A thread interrupted
-// while making one is waited for a tenth of a second at most: it may be
-// this very thread, whose file is known already.
-static void endOnSignal(int signalnumber)
-{
-    glb_ending = true;
-    for (int waited = 0; glb_creating > 0 && waited < 100; waited++)
-        pauseBriefly();
-    replace_removeTemporaries();
-    signal(signalnumber, SIG_DFL);
-    raise(signalnumber);
-}
-
-// A signal that the run was started with ignored (nohup, say) stays so.
-static void guardSignal(int signalnumber)
-{
-    if (signal(signalnumber, endOnSignal) == SIG_IGN)
-        signal(signalnumber, SIG_IGN);
-}
-
-void replace_removeTemporaries()
-{
-    for (std::atomic<const REPLACEMENT *> &slot : glb_temporaries)
-        if (const REPLACEMENT *out = slot.load())
-            removeNow(*out);
-}
-
-void replace_guardRun()
-{
-    takeClosedDescriptors();
-    umaskBits();
-    guardSignal(SIGINT);
-    guardSignal(SIGTERM);
-#ifdef SIGHUP
-    guardSignal(SIGHUP);
-#endif
-#ifdef SIGPIPE
-    guardSignal(SIGPIPE);
-#endif
-}
-
-bool replace_messagesTold(FILE *stream, FILE *other)
-{
-    static const char CANNOT_TELL[] = "Unable to write the messages to standard %s.\n";
-    if (fflush(stream) == 0 && !ferror(stream))
-        return true;
-    fprintf(other, CANNOT_TELL, stream == stdout ? "output" : "error");
-    fflush(other);
-    return false;
-}
-
-// ---------------------------------------------------------------------
-// Replacing one file.
-// ---------------------------------------------------------------------
 
 // How much of the target is read at a time to be compared.
 static const size_t SCRATCH = 1 << 16;
@@ -514,22 +197,12 @@ static std::string temporaryName(const std::string &target, unsigned attempt)
     return replace_name(path.parent_path() / replace_path(name.c_str()));
 }
 
-// What stands at a name, through links: a missing name counts as free,
-// and so does one that cannot be looked at (its open is then refused).
-static fs::file_type typeAt(const char *name)
-{
-    std::error_code unknown;
-    const fs::file_type type = fs::status(replace_path(name), unknown).type();
-    return unknown ? fs::file_type::not_found : type;
-}
-
 const char REPLACE_NOT_A_FILE[] = "Unable to open %s for writing: it is not a regular file.\n";
 const char REPLACE_FOREIGN_LINK_MESSAGE[] =
     "Unable to open %s for writing: it is a link owned by another user in a shared directory.\n";
 const char REPLACE_FOREIGN_FILE_MESSAGE[] =
     "Unable to open %s for writing: it is another user's file in a shared directory.\n";
 const char REPLACE_TOO_MANY_FILES_MESSAGE[] = "Unable to open %s for writing: too many files are open.\n";
-const char REPLACE_NOT_A_FILE_TO_READ[] = "Unable to open %s for reading: it is not a regular file.\n";
 
 const char *replace_refusal(REPLACE_OPENED opened, const char *otherwise)
 {
@@ -537,77 +210,6 @@ const char *replace_refusal(REPLACE_OPENED opened, const char *otherwise)
            : opened == REPLACE_FOREIGN_FILE   ? REPLACE_FOREIGN_FILE_MESSAGE
            : opened == REPLACE_TOO_MANY_FILES ? REPLACE_TOO_MANY_FILES_MESSAGE
                                               : otherwise;
-}
-
-FILE *replace_openToRead(const char *name, bool &regular)
-{
-    regular = true;
-#if defined(REPLACE_POSIX)
-    // Not waiting for a FIFO's writer: what was opened is judged first.
-    const int file = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat status;
-    if (file < 0)
-        return nullptr;
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        regular = false;
-        close(file);
-        return nullptr;
-    }
-    const int flags = fcntl(file, F_GETFL);
-    FILE *stream = flags != -1 && fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(file, "rb") : nullptr;
-    if (!stream)
-    {
-        const int why = errno;
-        close(file);
-        errno = why;
-    }
-    return stream;
-#elif defined(_WIN32)
-    FILE *stream = replace_openFile(name, "rb");
-    if (!stream)
-    {
-        // Windows opens no directory: what stood there only chooses the
-        // message, as nothing was opened.
-        const int why = errno;
-        const fs::file_type type = typeAt(name);
-        regular = type == fs::file_type::regular || type == fs::file_type::not_found;
-        errno = why;
-        return nullptr;
-    }
-    struct _stat64 status;
-    if (stream && (_fstat64(_fileno(stream), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG))
-    {
-        regular = false;
-        fclose(stream);
-        return nullptr;
-    }
-    return stream;
-#else
-    return replace_openFile(name, "rb");
-#endif
-}
-
-bool replace_sameFile(const char *first, const char *second)
-{
-    std::error_code unknown, unknownsecond;
-    if (fs::equivalent(replace_path(first), replace_path(second), unknown))
-        return true;
-    // Made whole first: the part of a relative name that is not there yet
-    // would stay relative.
-    const fs::path a = fs::weakly_canonical(fs::absolute(replace_path(first), unknown), unknown);
-    const fs::path b = fs::weakly_canonical(fs::absolute(replace_path(second), unknownsecond), unknownsecond);
-    return !unknown && !unknownsecond && a == b;
-}
-
-static bool canTake(fs::file_type type)
-{
-    return type == fs::file_type::regular || type == fs::file_type::not_found || type == fs::file_type::character;
-}
-
-bool replace_canTake(const char *name)
-{
-    return canTake(typeAt(name));
 }
 
 // Why an open just failed, from errno: memory, descriptors, or the file.
@@ -789,7 +391,7 @@ static REPLACE_OPENED openTarget(REPLACEMENT &out, const char *name, int &mode)
         opened = openFailure();
     if (!out.file && !out.old)
         close(file);
-    mode = int(status.st_mode & 0666 & ~mode_t(umaskBits()));
+    mode = int(status.st_mode & 0666 & ~mode_t(replace_umaskBits()));
     return opened;
 }
 #else
@@ -799,8 +401,8 @@ static REPLACE_OPENED openTarget(REPLACEMENT &out, const char *name, int &mode)
 {
     mode = -1;
     out.target = name;
-    const fs::file_type type = typeAt(name);
-    if (!canTake(type))
+    const fs::file_type type = replace_typeAt(name);
+    if (!replace_canTakeType(type))
         return REPLACE_NOT_REGULAR;
     if (type == fs::file_type::character)
     {
@@ -929,7 +531,7 @@ bool replace_commit(REPLACEMENT &out)
         replace_discard(out);
         return out.unchanged;
     }
-    temporaries_drop(&out);
+    replace_forgetTemporary(&out);
     out.temporary.clear();
     closeDirectory(out);
     return true;
@@ -949,13 +551,13 @@ static void closeDirectory(REPLACEMENT &out)
 // this one, which holds it back.
 size_t replace_commitAll(REPLACEMENT *const outs[], size_t count)
 {
-    const HELD before = holdSignals();
+    const REPLACE_HELD before = replace_holdSignals();
     size_t placed = 0;
     while (placed < count && replace_commit(*outs[placed]))
         placed++;
     for (size_t i = placed; i < count; i++)
         replace_discard(*outs[i]);
-    releaseSignals(before);
+    replace_releaseSignals(before);
     return placed;
 }
 
@@ -986,8 +588,8 @@ void replace_discard(REPLACEMENT &out)
     out.file = nullptr;
     if (!out.temporary.empty())
     {
-        removeNow(out);
-        temporaries_drop(&out);
+        replace_removeNow(out);
+        replace_forgetTemporary(&out);
         out.temporary.clear();
     }
     closeDirectory(out);
