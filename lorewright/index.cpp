@@ -10,11 +10,12 @@
 #include <vector>
 
 // The tables' own definitions are const, and so of their source alone:
-// the index reaches them through glb_encyclopedia, by book and place.  Lookups by key are a switch, which
-// the compiler turns into a table or a binary search of its own, and
-// which refuses two keys of one value ("duplicate case value"); lookups
-// by name search tables sorted here.  Nothing is allocated and nothing
-// runs before main, in C++98 and later.
+// the index reaches them through glb_encyclopedia, by book and place.
+// Every lookup searches a table by halves: by name, tables sorted here;
+// by key, a table the compiler only stores (a switch over 80,000 keys
+// costs it minutes and gigabytes), in the file's order, since the keys'
+// values are the game's, and sorted by value on the first lookup.
+// Nothing is allocated and nothing runs before main, in C++98 and later.
 static const char INDEX_DECLARATIONS[] =
     "struct encyclopedia_entry;\n"
     "struct encyclopedia_book;\n"
@@ -45,6 +46,68 @@ static const char INDEX_HELPERS[] =
     "    int         book;\n"
     "    int         entry;\n"
     "};\n"
+    "\n"
+    "// A key's value (the game's, from glbdef.h), and its name's place in\n"
+    "// lorewright_entries_by_name.\n"
+    "struct lorewright_keyed\n"
+    "{\n"
+    "    int key;\n"
+    "    int named;\n"
+    "};\n"
+    "\n";
+
+// The keys by value: an order of the table's places, made once.
+static const char INDEX_BY_VALUE[] =
+    "bool lorewright_value_less(int a, int b)\n"
+    "{\n"
+    "    const int first = lorewright_keys[a].key, second = lorewright_keys[b].key;\n"
+    "    return first < second || (first == second && a < b);\n"
+    "}\n"
+    "\n"
+    "// Two keys of one value would find one entry for both: the first\n"
+    "// lookup stops the program, naming them, as a switch over the keys\n"
+    "// would have stopped the compiler.\n"
+    "void lorewright_refuse_twins(const lorewright_keyed &first, const lorewright_keyed &second)\n"
+    "{\n"
+    "    std::fprintf(stderr, \"encyclopedia index: the keys %s and %s have one value, %d; give each a value of its \"\n"
+    "                         \"own in glbdef.h\\n\", lorewright_entries_by_name[first.named].name,\n"
+    "                 lorewright_entries_by_name[second.named].name, first.key);\n"
+    "    std::abort();\n"
+    "}\n"
+    "\n"
+    "// Sorted on the first lookup: a function's static is made once, and\n"
+    "// GCC, Clang and MSVC make it so for every thread (C++11 requires it;\n"
+    "// they do it in C++98 too).\n"
+    "bool lorewright_sort_keys()\n"
+    "{\n"
+    "    for (int i = 0; i < lorewright_key_count; i++)\n"
+    "        lorewright_by_value[i] = i;\n"
+    "    std::sort(lorewright_by_value, lorewright_by_value + lorewright_key_count, lorewright_value_less);\n"
+    "    for (int i = 1; i < lorewright_key_count; i++)\n"
+    "        if (lorewright_keys[lorewright_by_value[i - 1]].key == lorewright_keys[lorewright_by_value[i]].key)\n"
+    "            lorewright_refuse_twins(lorewright_keys[lorewright_by_value[i - 1]], lorewright_keys[lorewright_by_value[i]]);\n"
+    "    return true;\n"
+    "}\n"
+    "\n"
+    "// The name and place of the key of value `key`, or null.\n"
+    "const lorewright_place *lorewright_find_key(int key)\n"
+    "{\n"
+    "    static const bool sorted = lorewright_sort_keys();\n"
+    "    (void)sorted;\n"
+    "    int low = 0, high = lorewright_key_count - 1;\n"
+    "    while (low <= high)\n"
+    "    {\n"
+    "        const int middle = low + (high - low) / 2;\n"
+    "        const lorewright_keyed &keyed = lorewright_keys[lorewright_by_value[middle]];\n"
+    "        if (keyed.key == key)\n"
+    "            return &lorewright_entries_by_name[keyed.named];\n"
+    "        if (key < keyed.key)\n"
+    "            high = middle - 1;\n"
+    "        else\n"
+    "            low = middle + 1;\n"
+    "    }\n"
+    "    return LOREWRIGHT_NONE;\n"
+    "}\n"
     "\n";
 
 static const char INDEX_SEARCH[] =
@@ -97,22 +160,16 @@ static void writePlaces(OUTPUT &out, const char *table, const std::vector<PLACE>
     output_text(out, "};\n\n");
 }
 
-// One lookup by key: a switch over every key, in input order, so that a
-// value given twice is told at the later key.  `found` is the text
-// returned for an entry at BOOK, ENTRY (and KEY, its name).
-static void writeKeyLookup(OUTPUT &out, const char *signature, const std::vector<PLACE> &entries, bool byKeyName)
+// Every key, in input order, so that of two keys of one value the first
+// is named first, with the place of its name among those sorted by name
+// (`named`): each name is written once.
+static void writeKeys(OUTPUT &out, const std::vector<PLACE> &entries, const std::vector<size_t> &named)
 {
-    output_pieces(out, signature, "\n{\n    switch (key)\n    {\n");
-    for (const PLACE &entry : entries)
-    {
-        output_pieces(out, "    case ", entry.name, ":\n        return ");
-        if (byKeyName)
-            writeQuotedString(out, entry.name, strlen(entry.name));
-        else
-            output_pieces(out, "glb_encyclopedia[", entry.book, "]->entries[", entry.entry, "]");
-        output_text(out, ";\n");
-    }
-    output_text(out, "    default:\n        return LOREWRIGHT_NONE;\n    }\n}\n\n");
+    output_pieces(out, "const int lorewright_key_count = ", entries.size(), ";\n"
+                       "const lorewright_keyed lorewright_keys[", entries.size(), "] =\n{\n");
+    for (size_t i = 0; i < entries.size(); i++)
+        output_pieces(out, "    {", entries[i].name, ", ", named[i], i + 1 == entries.size() ? "}\n" : "},\n");
+    output_pieces(out, "};\nint lorewright_by_value[", entries.size(), "];\n\n");
 }
 
 void writeIndexHeader(OUTPUT &header, const std::string &name, const char *invocation, const OPTIONS &options)
@@ -140,26 +197,44 @@ void writeIndexSource(OUTPUT &source, const std::string &name, const char *invoc
     }
     writeBanner(source, name.c_str(), invocation);
     // The run refused a name that cannot be included as it stands.
-    output_pieces(source, "#include \"encyclopedia.h\"\n#include \"", fileNameOf(headername).c_str(), "\"\n#include \"glbdef.h\"\n\n#include <cstddef>\n#include <cstring>\n\n");
+    output_pieces(source, "#include \"encyclopedia.h\"\n#include \"", fileNameOf(headername).c_str(),
+                  "\"\n#include \"glbdef.h\"\n\n#include <algorithm>\n#include <cstddef>\n#include <cstdio>\n#include <cstdlib>\n"
+                  "#include <cstring>\n\n");
     openNamespace(source, options);
     output_text(source, INDEX_HELPERS);
-    std::vector<PLACE> sortedEntries = entries, sortedBooks = books;
-    std::stable_sort(sortedEntries.begin(), sortedEntries.end(), byName);
+    std::vector<size_t> order(entries.size()), named(entries.size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return byName(entries[a], entries[b]); });
+    std::vector<PLACE> sortedEntries, sortedBooks = books;
+    for (size_t i = 0; i < order.size(); i++)
+    {
+        sortedEntries.push_back(entries[order[i]]);
+        named[order[i]] = i;
+    }
     std::stable_sort(sortedBooks.begin(), sortedBooks.end(), byName);
     if (!entries.empty())   // an encyclopedia without books has no tables to search
     {
         output_text(source, INDEX_SEARCH);
         writePlaces(source, "lorewright_entries_by_name", sortedEntries, true);
         writePlaces(source, "lorewright_books_by_name", sortedBooks, false);
+        writeKeys(source, entries, named);
+        output_text(source, INDEX_BY_VALUE);
     }
     output_text(source, "} // namespace\n\n");
-    writeKeyLookup(source, "const encyclopedia_entry *encyclopedia_find(int key)", entries, false);
-    writeKeyLookup(source, "const char *encyclopedia_key_name(int key)", entries, true);
     if (entries.empty())
-        output_text(source, "const encyclopedia_book *encyclopedia_find_book(const char *)\n{\n    return LOREWRIGHT_NONE;\n}\n\n"
+        output_text(source, "const encyclopedia_entry *encyclopedia_find(int)\n{\n    return LOREWRIGHT_NONE;\n}\n\n"
+                            "const char *encyclopedia_key_name(int)\n{\n    return LOREWRIGHT_NONE;\n}\n\n"
+                            "const encyclopedia_book *encyclopedia_find_book(const char *)\n{\n    return LOREWRIGHT_NONE;\n}\n\n"
                             "const encyclopedia_entry *encyclopedia_find_name(const char *)\n{\n    return LOREWRIGHT_NONE;\n}\n\n");
     else
         output_pieces(source,
+                      "const encyclopedia_entry *encyclopedia_find(int key)\n{\n"
+                      "    const lorewright_place *place = lorewright_find_key(key);\n"
+                      "    return place ? glb_encyclopedia[place->book]->entries[place->entry] : LOREWRIGHT_NONE;\n}\n\n"
+                      "const char *encyclopedia_key_name(int key)\n{\n"
+                      "    const lorewright_place *place = lorewright_find_key(key);\n"
+                      "    return place ? place->name : LOREWRIGHT_NONE;\n}\n\n",
                       "const encyclopedia_book *encyclopedia_find_book(const char *name)\n{\n"
                       "    const lorewright_place *place = lorewright_search(lorewright_books_by_name, ", books.size(),
                       ", name);\n"

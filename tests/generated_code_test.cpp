@@ -214,7 +214,8 @@ TEST_F(GeneratedCode, BuildsUnderStrictWarningsWithItsIndex)
 }
 
 // A key the game lacks is told at its title line, by every compiler; two
-// keys of one value are refused in the index, not one picked silently.
+// keys of one value are refused by the index at its first lookup, naming
+// both, not one picked silently.
 TEST_F(GeneratedCode, TellsAMissingKeyAtTheWritersLineAndRefusesKeysOfOneValue)
 {
     put("lore.txt", INDEXED);
@@ -236,14 +237,79 @@ TEST_F(GeneratedCode, TellsAMissingKeyAtTheWritersLineAndRefusesKeysOfOneValue)
         EXPECT_NE(built.err.find("art/lore.txt:3:"), std::string::npos) << built.err;
         EXPECT_NE(built.err.find("ITEM_EMPTY"), std::string::npos) << built.err;
     }
-    put("glbdef.h", "enum { ITEM_WAND = 5, ITEM_EMPTY = 5, MOB_RAT = 900 };\n");
+    put("glbdef.h", "enum { ITEM_WAND = 5, MOB_RAT = 900, ITEM_EMPTY = 5 };\n");
+    put("main.cpp", "#include \"lore_index.h\"\n#include <cstdio>\nint main()\n{\n"
+                    "    std::puts(\"before\");\n    std::fflush(stdout);\n    return encyclopedia_find(900) ? 0 : 1;\n}\n");
     for (const std::string &compiler : compilers(*this))
     {
         SCOPED_TRACE(compiler);
-        EXPECT_EQ(run(compiler, "-fsyntax-only -I. lore.cpp").status, 0) << "the tables take two keys of one value";
-        RUN indexed = run(compiler, "-fsyntax-only -I. lore_index.cpp");
-        EXPECT_NE(indexed.status, 0);
-        EXPECT_NE(indexed.err.find("duplicate case value"), std::string::npos) << indexed.err;
+        RUN built = run(compiler, "-I. -o game main.cpp lore.cpp lore_index.cpp");
+        ASSERT_EQ(built.status, 0) << "the tables and the index take two keys of one value: " << built.err;
+        RUN game = run("./game", "");
+        EXPECT_NE(game.status, 0);
+        EXPECT_EQ(game.out, "before\n") << "nothing runs before main";
+        EXPECT_EQ(game.err.rfind("encyclopedia index: the keys ITEM_WAND and ITEM_EMPTY have one value, 5; give each a "
+                                 "value of its own in glbdef.h\n", 0),
+                  0u) << game.err;
+    }
+}
+
+// The index finds every key of a large encyclopedia, by value and by name,
+// whatever order the game gave the values in, and nothing for a value no
+// key has; a lookup from several threads at once, the first of them
+// sorting, finds the same.
+TEST_F(GeneratedCode, FindsEveryKeyOfALargeEncyclopedia)
+{
+    const int KEYS = 3000;
+    std::string lore, keys = "enum {\n";
+    uint32_t seed = 11;
+    std::vector<int> values;
+    for (int i = 0; i < KEYS; i++)
+    {
+        seed = seed * 1103515245u + 12345u;
+        values.push_back(int(seed >> 8) % 1000000 * KEYS + i - 500000000);   // distinct, and some below 0
+        lore += "B" + std::to_string(i % 7) + "::K" + std::to_string(i) + " - Name " + std::to_string(i) + "\n";
+        keys += "    B" + std::to_string(i % 7) + "_K" + std::to_string(i) + " = " + std::to_string(values.back()) + ",\n";
+    }
+    put("lore.txt", lore);
+    put("glbdef.h", keys + "};\n");
+    RUN generated = run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT), "lore.txt --include-guard --index");
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    fs::copy_file(dir / "lore.h", dir / "encyclopedia.h");
+    std::string table = "const int values[] = {";
+    for (int value : values)
+        table += std::to_string(value) + ",";
+    put("main.cpp", "#include \"lore.h\"\n#include \"lore_index.h\"\n#include <cstdio>\n#include <cstring>\n#include <thread>\n" +
+                        table + "};\n"
+                        "int main()\n{\n"
+                        "    const encyclopedia_entry *found[4] = {};\n"
+                        "    std::thread threads[4];\n"
+                        "    for (int t = 0; t < 4; t++)\n"
+                        "        threads[t] = std::thread([t, &found] { found[t] = encyclopedia_find(values[" + std::to_string(KEYS - 1) + "]); });\n"
+                        "    for (std::thread &thread : threads)\n"
+                        "        thread.join();\n"
+                        "    int wrong = 0;\n"
+                        "    for (int t = 1; t < 4; t++)\n"
+                        "        wrong += found[t] != found[0] || !found[0];\n"
+                        "    char name[32];\n"
+                        "    for (int i = 0; i < " + std::to_string(KEYS) + "; i++)\n"
+                        "    {\n"
+                        "        std::snprintf(name, sizeof name, \"Name %d\", i);\n"
+                        "        const encyclopedia_entry *entry = encyclopedia_find(values[i]);\n"
+                        "        const char *key = encyclopedia_key_name(values[i]);\n"
+                        "        wrong += !entry || std::strcmp(entry->name, name) != 0 || entry->key != values[i] || !key ||\n"
+                        "                 encyclopedia_find_name(key) != entry;\n"
+                        "        wrong += encyclopedia_find(values[i] + 1) != 0 && encyclopedia_find(values[i] + 1)->key != values[i] + 1;\n"
+                        "    }\n"
+                        "    wrong += encyclopedia_find(1000000000) != 0 || encyclopedia_key_name(1000000000) != 0;\n"
+                        "    std::printf(\"%d wrong\\n\", wrong);\n"
+                        "    return 0;\n}\n");
+    for (const std::string &compiler : compilers(*this))
+    {
+        SCOPED_TRACE(compiler);
+        RUN built = run(compiler, std::string("-std=c++11 -pthread -I. -o game main.cpp lore.cpp lore_index.cpp"));
+        ASSERT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(run("./game").out, "0 wrong\n");
     }
 }
 
