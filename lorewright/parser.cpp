@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 
 // What a title line "BOOK::KEY - Display name" names.
 struct TITLE
@@ -23,6 +24,7 @@ struct PARSE
 {
     ENCYCLOPEDIA &lore;
     REPORTS &reports;
+    std::string longer;   // a name with its suffix, kept from title line to title line
 };
 
 // Nothing but spaces.  Most lines end in something else, which tells at
@@ -219,14 +221,32 @@ static void reportIndent(PARSE &parse, const INPUT &in, const TEXT &line)
 }
 
 // A name of the tables that an earlier title line made for another key
-// or book: the compiler would refuse the second definition.
-static void checkGeneratedName(PARSE &parse, const INPUT &in, std::string generated, bool isBook, const std::string &name)
+// or book: the compiler would refuse the second definition.  A key K
+// makes glb_encyclopedia_entry_K and glb_encyclopedia_entry_K_lines, a
+// book B glb_encyclopedia_book_B and glb_encyclopedia_book_B_entrylist,
+// so the names of two keys (or two books) meet only where one is the
+// other with the suffix; a key's and a book's never do.  `made` holds
+// the earlier keys (or books) and their lines.
+static void checkGeneratedNames(PARSE &parse, const INPUT &in, const std::unordered_map<std::string_view, size_t> &made,
+                                std::string_view name, bool isBook)
 {
-    const auto made = parse.reports.generatednames.emplace(std::move(generated), MAKER{isBook, name, in.number});
-    const MAKER &first = made.first->second;
-    if (!made.second && (first.isBook != isBook || first.name != name))
-        report(parse.reports, NAME_TAKEN, in.number, isBook ? "book" : "key", name.c_str(), made.first->first.c_str(),
-               first.isBook ? "book" : "key", first.name.c_str(), first.line);
+    const std::string prefix = isBook ? "glb_encyclopedia_book_" : "glb_encyclopedia_entry_";
+    const std::string suffix = isBook ? "_entrylist" : "_lines";
+    const char *const what = isBook ? "book" : "key";
+    // Its own name, an earlier one's longer name:
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+    {
+        const auto other = made.find(name.substr(0, name.size() - suffix.size()));
+        if (other != made.end())
+            report(parse.reports, NAME_TAKEN, in.number, what, std::string(name).c_str(), (prefix + std::string(name)).c_str(),
+                   what, std::string(other->first).c_str(), other->second);
+    }
+    // Its longer name, an earlier one's own:
+    parse.longer.assign(name).append(suffix);
+    const auto other = made.find(std::string_view(parse.longer));
+    if (other != made.end())
+        report(parse.reports, NAME_TAKEN, in.number, what, std::string(name).c_str(), (prefix + parse.longer).c_str(), what,
+               std::string(other->first).c_str(), other->second);
 }
 
 // What stands where " - " was meant, in a title line without it: a dash
@@ -257,7 +277,8 @@ static void checkSeparator(REPORTS &reports, const INPUT &in, std::string_view r
 // The checks the compiler would otherwise make far from the title line:
 // the book's name at its first title line, the key, a key given again and
 // a generated name made twice; then the text the title line loses.
-static void checkTitle(PARSE &parse, const INPUT &in, const BOOK &book, const TITLE &title)
+// `key` is the entry's own copy of the key, kept with the model.
+static void checkTitle(PARSE &parse, const INPUT &in, const BOOK &book, const TITLE &title, std::string_view key)
 {
     REPORTS &reports = parse.reports;
     const bool firstOfBook = !book.entries;
@@ -267,18 +288,15 @@ static void checkTitle(PARSE &parse, const INPUT &in, const BOOK &book, const TI
         report(reports, KEY_NOT_IDENTIFIER, in.number, title.key.c_str());
     else if (isReservedName(title.key))
         report(reports, KEY_RESERVED, in.number, title.key.c_str());
-    const auto first = parse.reports.keylines.emplace(title.key, in.number);
+    const auto first = parse.reports.keylines.emplace(key, in.number);
     if (!first.second)
         report(reports, DUPLICATE_KEY, in.number, title.key.c_str(), first.first->second);
     else
-    {
-        checkGeneratedName(parse, in, "glb_encyclopedia_entry_" + title.key, false, title.key);
-        checkGeneratedName(parse, in, "glb_encyclopedia_entry_" + title.key + "_lines", false, title.key);
-    }
+        checkGeneratedNames(parse, in, reports.keylines, key, false);
     if (firstOfBook)
     {
-        checkGeneratedName(parse, in, "glb_encyclopedia_book_" + title.book, true, title.book);
-        checkGeneratedName(parse, in, "glb_encyclopedia_book_" + title.book + "_entrylist", true, title.book);
+        checkGeneratedNames(parse, in, reports.booklines, book.name, true);
+        reports.booklines.emplace(book.name, in.number);
     }
     if (!title.cutCharacter.empty())
         report(reports, KEY_CUT_IN_CHARACTER, in.number, title.key.c_str(),
@@ -311,14 +329,14 @@ static ENTRY *makeEntry(PARSE &parse, const INPUT &in, const TITLE &title)
     ENTRY *entry = store_new<ENTRY>(store, nullptr, key, name, in.next, in.next, in.number);
     BOOK *book = model_book(parse.lore, title.book.c_str());
     if (parse.reports.sourcename)
-        checkTitle(parse, in, *book, title);
+        checkTitle(parse, in, *book, title, std::string_view(key, title.key.size()));
     model_appendEntry(*book, entry);
     return entry;
 }
 
 void parseEncyclopedia(INPUT &in, ENCYCLOPEDIA &lore, REPORTS &reports)
 {
-    PARSE parse{lore, reports};
+    PARSE parse{lore, reports, std::string()};
     TITLE title;
     while (input_waiting(in))
     {

@@ -3,6 +3,7 @@
 #include "reports.h"
 
 #include "output.h"
+#include "scan.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -303,52 +304,75 @@ bool isInvisibleOnly(const char *text, size_t length)
 // NUL, a CR, what is not UTF-8, a byte-order mark; and the line's
 // bidirectional controls that can hide text, and what makes it look
 // blank or indented when it is not.
-static void checkLineBytes(REPORTS &reports, const unsigned char *line, size_t length, size_t number)
+// Where, from `at` on, the first byte stands that is neither printable
+// ASCII nor a tab: all that the check below looks at.  Most lines are
+// nothing else, 16 bytes at a time where the target has SSE2.
+static size_t plainUntil(const unsigned char *line, size_t at, size_t length)
 {
-    for (size_t at = 0; at < length;)
+#ifdef LOREWRIGHT_SSE2
+    const __m128i space = _mm_set1_epi8(0x20), tab = _mm_set1_epi8('\t');
+    for (; at + 16 <= length; at += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + at));
+        // Below a space, as signed bytes: the controls, and every byte from 0x80.
+        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmplt_epi8(bytes, space))));
+        if (stops)
+            return at + firstSet(stops);
+    }
+#endif
+    while (at < length && ((line[at] >= 0x20 && line[at] < 0x80) || line[at] == '\t'))
+        at++;
+    return at;
+}
+
+// Checks the line at `line` (`rest` bytes to the input's end) and returns
+// where it ends: at its line feed, or the input's end.  A CR just before
+// either is the line's end too, no part of it.  The line is scanned with
+// the rest of the input, its line feed a stop like any other.
+static size_t checkLine(REPORTS &reports, const unsigned char *line, size_t rest, size_t number)
+{
+    size_t at = plainUntil(line, 0, rest), length = rest, end = rest;
+    for (; at < rest; at = plainUntil(line, at, rest))
     {
         const unsigned char byte = line[at];
+        if (byte == '\n' || (byte == '\r' && (at + 1 == rest || line[at + 1] == '\n')))
+        {
+            length = at;
+            end = byte == '\n' ? at : at + 1;
+            break;
+        }
+        const REPORTKIND *problem = nullptr;   // the line's first problem ends its check
+        const size_t sequence = byte < 0x80 ? 1 : byte <= 0xDF && byte >= 0xC2 && at + 1 < rest && (line[at + 1] & 0xC0) == 0x80 ? 2
+                                                                                                                            : utf8Length(line + at, rest - at);
         if (byte == 0)
-        {
-            report(reports, HAS_NUL, number, at + 1);
-            break;
-        }
-        if (byte == '\r')
-        {
-            report(reports, HAS_CR, number, at + 1);
-            break;
-        }
-        if (byte < 0x80)
-        {
-            at++;
-            continue;
-        }
+            problem = &HAS_NUL;
+        else if (byte == '\r')
+            problem = &HAS_CR;
+        else if (sequence == 0)
+            problem = &NOT_UTF8;
         // Of three bytes only those that begin E2 or EF are a byte-order
         // mark or a bidirectional control: the letters of every script
         // pass here without being decoded.
-        if (byte >= 0xC2 && byte <= 0xDF && at + 1 < length && (line[at + 1] & 0xC0) == 0x80)
-        {
-            at += 2;
-            continue;
-        }
-        const size_t sequence = utf8Length(line + at, length - at);
-        if (sequence == 0)
-        {
-            report(reports, NOT_UTF8, number, at + 1, unsigned(byte));
-            break;
-        }
-        if (sequence == 3 && (byte == 0xE2 || byte == 0xEF))
+        else if (sequence == 3 && (byte == 0xE2 || byte == 0xEF))
         {
             const unsigned code = codePoint(line + at, sequence);
             if (code == 0xFEFF)
-            {
-                report(reports, HAS_BOM, number, at + 1);
-                break;
-            }
-            if (isBidiControl(code))
+                problem = &HAS_BOM;
+            else if (isBidiControl(code))
                 checkBidi(reports, code, at + 1, characterAt(line, at), number);
         }
-        at += sequence;
+        if (problem)
+        {
+            if (problem == &NOT_UTF8)
+                report(reports, *problem, number, at + 1, unsigned(byte));
+            else
+                report(reports, *problem, number, at + 1);
+            const void *feed = memchr(line + at, '\n', rest - at);
+            end = feed ? size_t(static_cast<const unsigned char *>(feed) - line) : rest;
+            length = end > 0 && line[end - 1] == '\r' ? end - 1 : end;
+            break;
+        }
+        at += sequence ? sequence : 1;
     }
     tellUnpaired(reports, number);
     // A line that only looks blank or indented begins, past its spaces,
@@ -358,6 +382,7 @@ static void checkLineBytes(REPORTS &reports, const unsigned char *line, size_t l
         first++;
     if (invisibleAt(reinterpret_cast<const char *>(line + first), length - first))
         checkInvisible(reports, line, length, number);
+    return end;
 }
 
 // Once, whether the parser reads a line once or twice or passes over it.
@@ -366,13 +391,14 @@ void reports_checkBytes(REPORTS &reports, const char *text, size_t size, size_t 
     const unsigned char *const input = reinterpret_cast<const unsigned char *>(text);
     for (size_t number = 1; next < size; number++)
     {
-        const void *feed = memchr(input + next, '\n', size - next);
-        const size_t end = feed ? size_t(static_cast<const unsigned char *>(feed) - input) : size;
-        size_t length = end - next;
-        if (length > 0 && input[next + length - 1] == '\r')
-            length--;
-        if (length == 0 || input[next] != '#')
-            checkLineBytes(reports, input + next, length, number);
+        size_t end;
+        if (input[next] == '#')
+        {
+            const void *feed = memchr(input + next, '\n', size - next);
+            end = feed ? size_t(static_cast<const unsigned char *>(feed) - input) : size;
+        }
+        else
+            end = next + checkLine(reports, input + next, size - next, number);
         next = end + 1;
     }
 }

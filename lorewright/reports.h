@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,17 +39,8 @@ struct BIDIMARK
     bool told;   // an override, told where it stands
 };
 
-// Who first made a generated name, to tell another title line that makes
-// it again.
-struct MAKER
-{
-    bool isBook;
-    std::string name;
-    size_t line;
-};
-
 // The reports, and what the checks remember: each key's line, to tell a
-// key given twice, and each generated name's maker.  They are many small
+// key given twice, and each book's, to tell a generated name made twice.  They are many small
 // blocks, best given back last: freed before the run's large ones, they
 // would cost the run a consolidation of the whole heap.
 struct REPORTS
@@ -57,8 +49,10 @@ struct REPORTS
     bool allBidi = false;               // --bidi any: every bidirectional control is told
     std::vector<BIDIMARK> bidiopen;     // the line's open embeddings and isolates, as it is checked
     std::vector<REPORT> told;
-    std::unordered_map<std::string, size_t> keylines;
-    std::unordered_map<std::string, MAKER> generatednames;
+    // Each key's first line, and each book's, by the model's own copies of
+    // their names, which live as long as the reports are looked at.
+    std::unordered_map<std::string_view, size_t> keylines;
+    std::unordered_map<std::string_view, size_t> booklines;
 };
 
 void report(REPORTS &reports, const REPORTKIND &kind, size_t line, ...);
