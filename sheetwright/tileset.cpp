@@ -267,9 +267,11 @@ static std::string groupFile(const TILESET &set, int named, GROUP group)
 {
     if (group != ALPHABETS)
         return set.files[named];
+    // Named for the form of the alphabets that have a size, loaded or
+    // only measured.
     bool allPng = true;
     for (int i = ALPHABET_CLASSIC; i <= ALPHABET_HEAVY; i++)
-        allPng = allPng && (!set.pixels[i] || isPng(set.files[i]));
+        allPng = allPng && (!tileset_hasSize(set, i) || isPng(set.files[i]));
     return allPng ? "alphabet_*.png" : "alphabet_*.bmp";
 }
 

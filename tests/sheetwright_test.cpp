@@ -935,6 +935,14 @@ TEST_F(Sheetwright, RefusesSheetsThatAreNotFilesOrClaimTooMuch)
          "alphabet_*.bmp incorrect size, must be 80x88\n  alphabet_classic.bmp is 65535x32767\n"
          "  alphabet_brass.bmp is 80x88\n  alphabet_shadow.bmp is 80x88\n  alphabet_light.bmp is 80x88\n"
          "  alphabet_heavy.bmp is 80x88\n", false},
+        {"every alphabet an RLE8 BMP of the wrong width, only measured: told as BMP sheets",
+         [](Sheetwright &t) {
+             for (const char *alphabet : ALPHABETS)
+                 t.put(std::string(alphabet) + ".bmp", rle8Claim(65535, 32767));
+         },
+         "alphabet_*.bmp incorrect size, must be 80x88\n  alphabet_classic.bmp is 65535x32767\n"
+         "  alphabet_brass.bmp is 65535x32767\n  alphabet_shadow.bmp is 65535x32767\n  alphabet_light.bmp is 65535x32767\n"
+         "  alphabet_heavy.bmp is 65535x32767\n", false},
         {"a 1-bit PNG sprite sheet of 46340 x 46340",
          [](Sheetwright &t) { t.put("sprite16.png", pngClaim(46340, 46340)); },
          "sprite16.png incorrect size, must be 384x32\n  sprite16.png is 46340x46340\n", true},
