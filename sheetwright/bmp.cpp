@@ -3,6 +3,7 @@
 #include "bmp.h"
 
 #include "jobs.h"
+#include "replace.h"
 
 #include <atomic>
 #include <cstdint>
@@ -57,7 +58,7 @@ static bool readAt(FILE *file, uint64_t offset, unsigned char *to, size_t length
 #else
     static std::mutex turn;
     const std::lock_guard<std::mutex> mine(turn);
-    return fseek(file, long(offset), SEEK_SET) == 0 && fread(to, 1, length, file) == length;
+    return replace_seek(file, offset) && fread(to, 1, length, file) == length;
 #endif
 }
 
@@ -103,8 +104,8 @@ unsigned short *bmp_read(FILE *file, const char *filename, int &width, int &heig
     bool readable = file != nullptr;
     if (readable)
     {
-        long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
-        if (size >= 0 && fseek(file, 0, SEEK_SET) == 0)
+        const int64_t size = replace_sizeOf(file);
+        if (size >= 0)
         {
             source.file = file;
             source.size = uint64_t(size);

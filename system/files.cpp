@@ -4,6 +4,8 @@
 #include "system.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 const char REPLACE_NOT_A_FILE_TO_READ[] = "Unable to open %s for reading: it is not a regular file.\n";
@@ -86,3 +88,29 @@ bool replace_canTake(const char *name)
     return replace_canTakeType(replace_typeAt(name));
 }
 
+
+int64_t replace_sizeOf(FILE *file)
+{
+#if defined(REPLACE_POSIX)
+    const off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
+    return end >= 0 && fseeko(file, 0, SEEK_SET) == 0 ? int64_t(end) : -1;
+#elif defined(_WIN32)
+    const __int64 end = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
+    return end >= 0 && _fseeki64(file, 0, SEEK_SET) == 0 ? int64_t(end) : -1;
+#else
+    const long end = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    return end >= 0 && fseek(file, 0, SEEK_SET) == 0 ? int64_t(end) : -1;
+#endif
+}
+
+bool replace_seek(FILE *file, uint64_t offset)
+{
+#if defined(REPLACE_POSIX)
+    return offset <= uint64_t(INT64_MAX) && off_t(offset) >= 0 && uint64_t(off_t(offset)) == offset &&
+           fseeko(file, off_t(offset), SEEK_SET) == 0;
+#elif defined(_WIN32)
+    return offset <= uint64_t(INT64_MAX) && _fseeki64(file, __int64(offset), SEEK_SET) == 0;
+#else
+    return offset <= uint64_t(LONG_MAX) && fseek(file, long(offset), SEEK_SET) == 0;
+#endif
+}

@@ -68,6 +68,11 @@ const char *replace_refusal(REPLACE_OPENED opened, const char *otherwise);
 // for), as REPLACE_NOT_A_FILE_TO_READ tells.
 FILE *replace_openToRead(const char *name, bool &regular);
 extern const char REPLACE_NOT_A_FILE_TO_READ[];   // "Unable to open %s for reading: it is not a regular file.\n"
+// An open file's size in bytes, from its start, where it is left: -1
+// where it cannot seek.  And a seek to any place of it from its start.
+// Both past 2 GiB wherever long is 32 bits (i686, armhf, Windows).
+int64_t replace_sizeOf(FILE *file);
+bool replace_seek(FILE *file, uint64_t offset);
 // True where the two names are one file: through any spelling of their
 // paths or links, and where either is not there yet, where both would
 // be made at the same place.

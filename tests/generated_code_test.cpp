@@ -267,7 +267,8 @@ TEST_F(GeneratedCode, FindsEveryKeyOfALargeEncyclopedia)
     for (int i = 0; i < KEYS; i++)
     {
         seed = seed * 1103515245u + 12345u;
-        values.push_back(int(seed >> 8) % 1000000 * KEYS + i - 500000000);   // distinct, and some below 0
+        // Distinct (each i its own remainder), spread over most of an int, some below 0.
+        values.push_back(int(int64_t(seed >> 8) % 700000 * KEYS + i - 1000000000));
         lore += "B" + std::to_string(i % 7) + "::K" + std::to_string(i) + " - Name " + std::to_string(i) + "\n";
         keys += "    B" + std::to_string(i % 7) + "_K" + std::to_string(i) + " = " + std::to_string(values.back()) + ",\n";
     }
