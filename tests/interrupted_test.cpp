@@ -6,6 +6,7 @@
 #include "bitmap.h"
 #include "harness.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -264,6 +265,20 @@ TEST_F(Interrupted, SheetwrightConvertsTheLargeSetIn256MiBOfAddressSpace)
     EXPECT_TRUE(readAll(dir, arrays()) == unlimited) << "the same bytes as without the limit";
 }
 
+// How many descriptors past the three standard ones a program started
+// from here inherits: those this process holds open without close-on-exec
+// (a CI runner may pass some in).
+static int inheritedDescriptors()
+{
+    int count = 0;
+    for (int descriptor = 3; descriptor < 64; descriptor++)
+    {
+        const int flags = fcntl(descriptor, F_GETFD);
+        count += flags != -1 && !(flags & FD_CLOEXEC);
+    }
+    return count;
+}
+
 // Every limit that a run on one processor survives, a run on all of them
 // survives too: the same status, messages and bytes (taskset pins the one).
 TEST_F(Interrupted, SheetwrightSurvivesOnAllProcessorsWhatItSurvivesOnOne)
@@ -274,11 +289,14 @@ TEST_F(Interrupted, SheetwrightSurvivesOnAllProcessorsWhatItSurvivesOnOne)
     ASSERT_EQ(run(BUILT_SHEETWRIGHT).status, 0);
     const FILES unlimited = readAll(dir, arrays());
     // prlimit sets the limit on the program alone, not on the shell that
-    // opens its streams.
-    // The arrays on their way hold one descriptor for their directory
-    // beside their temporary files.
-    for (const char *limit : {"--as=94371840", "--as=115343360", "--as=146800640", "--nofile=6", "--nofile=7",
-                              "--nofile=9"})
+    // opens its streams.  The arrays on their way hold one descriptor for
+    // their directory beside their temporary files; a descriptor the
+    // runner passed in (and the program inherits) takes a number too.
+    const int inherited = inheritedDescriptors();
+    std::vector<std::string> limits = {"--as=94371840", "--as=115343360", "--as=146800640"};
+    for (int files : {6, 7, 9})
+        limits.push_back("--nofile=" + std::to_string(files + inherited));
+    for (const std::string &limit : limits)
     {
         SCOPED_TRACE(limit);
         std::string outcomes[2];
@@ -287,7 +305,7 @@ TEST_F(Interrupted, SheetwrightSurvivesOnAllProcessorsWhatItSurvivesOnOne)
             for (const char *array : TILE_ARRAYS)
                 fs::remove(dir / array);
             RUN run = runIn(dir, BUILT_SHEETWRIGHT, "", false,
-                            std::string("prlimit ") + limit + (pinned ? " taskset -c 0 " : " "));
+                            "prlimit " + limit + (pinned ? " taskset -c 0 " : " "));
             outcomes[pinned] = std::to_string(run.status) + "\n" + run.out + run.err;
             if (run.status == 0)
             {
