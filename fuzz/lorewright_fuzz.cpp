@@ -5,28 +5,16 @@
 
 #include "options.h"
 #include "run.h"
-
-#include <unistd.h>
+#include "workdir.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-static std::string workdir()
-{
-    static std::string dir;
-    if (dir.empty())
-    {
-        char pattern[] = "/tmp/lorewright-fuzz-XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    return dir;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::string input = workdir() + "/lore.txt";
+    std::string input = fuzz_workdir("lorewright-fuzz") + "/lore.txt";
     FILE *out = fopen(input.c_str(), "wb");
     if (!out)
         return 0;

@@ -16,29 +16,41 @@
 
 #include "tileset.h"
 #include "image_fuzz.h"   // the allocation cap
+#include "workdir.h"
+
+#include <fcntl.h>
 
 static const size_t AS_PNG = 1 << 23;
 
-// A directory stands in place of each output, so the run's writes fail at
-// once: the loads, checks, palettes and cuts are what is fuzzed, not
-// writing half a megabyte of text for every input.
-static void enterWorkdir()
+// The conversion reads the current directory: each input is run in the
+// work directory and the fuzzer's own directory is taken back after it,
+// so that its corpus, given by a relative path, is read and written where
+// it is.  A directory stands in place of each output, so the run's writes
+// fail at once: the loads, checks, palettes and cuts are what is fuzzed,
+// not writing half a megabyte of text for every input.
+static int enterWorkdir()
 {
-    static bool entered = false;
-    if (entered)
-        return;
-    char pattern[] = "/tmp/sheetwright-fuzz-XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0)
+    static bool made = false;
+    const int fuzzers = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fuzzers < 0 || chdir(fuzz_workdir("sheetwright-fuzz").c_str()) != 0)
         abort();
     for (const ARRAYKIND &array : ARRAYS)
-        if (mkdir(array.file, 0700) != 0)
+        if (!made && mkdir(array.file, 0700) != 0)
             abort();
-    entered = true;
+    made = true;
+    return fuzzers;
+}
+
+static void leaveWorkdir(int fuzzers)
+{
+    if (fchdir(fuzzers) != 0)
+        abort();
+    close(fuzzers);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    enterWorkdir();
+    const int fuzzers = enterWorkdir();
     size_t at = 0;
     for (const SHEETKIND &sheet : SHEETS)
     {
@@ -65,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         at += length;
     }
     tileset_run();
+    leaveWorkdir(fuzzers);
     return 0;
 }
