@@ -388,13 +388,23 @@ void writeTables(OUTPUT &source, OUTPUT &header, const ENCYCLOPEDIA &lore, const
         return;
 
     // A macro cannot stand in a namespace, and two of one name would
-    // clash where two headers are included.
-    output_pieces(header, options.nspace ? "const int NUM_ENCYCLOPEDIA_BOOKS = " : "#define NUM_ENCYCLOPEDIA_BOOKS ",
-                  count, options.nspace ? ";\n" : "\n",
-                  "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n");
+    // clash where two headers are included.  A plain header's macro
+    // would rewrite a constant of its name, so a namespace's count has a
+    // name of its own, and NUM_ENCYCLOPEDIA_BOOKS too where no plain
+    // header came first: a plain and a namespaced header meet in one
+    // file in either order.
+    const char *const counted = options.nspace ? "encyclopedia_book_count" : "NUM_ENCYCLOPEDIA_BOOKS";
+    if (options.nspace)
+        output_pieces(header, "const int encyclopedia_book_count = ", count, ";\n"
+                              "#ifndef NUM_ENCYCLOPEDIA_BOOKS\n"
+                              "const int NUM_ENCYCLOPEDIA_BOOKS = encyclopedia_book_count;\n"
+                              "#endif\n");
+    else
+        output_pieces(header, "#define NUM_ENCYCLOPEDIA_BOOKS ", count, "\n");
+    output_pieces(header, "extern const encyclopedia_book *glb_encyclopedia[", counted, "];\n");
 
     writeLineDirective(source, options, lore.books->entries->line);
-    output_text(source, "const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS] =\n{\n");
+    output_pieces(source, "const encyclopedia_book *glb_encyclopedia[", counted, "] =\n{\n");
     for (const BOOK *book = lore.books; book; book = book->next)
         output_pieces(source, "    &glb_encyclopedia_book_", book->name, book->next ? ",\n" : "\n");
     output_text(source, "};\n");

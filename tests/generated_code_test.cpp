@@ -120,6 +120,38 @@ TEST_F(GeneratedCode, KeepsTwoNamespacedEncyclopediasApartInOneProgram)
     EXPECT_EQ(run("./two").out, "1 Written for the game.|1 Written for the editor.\n");
 }
 
+// A plain encyclopedia and a namespaced one meet in one source file, the
+// plain header first or last, in every standard: the plain header's
+// macro rewrites no constant of the namespace's.
+TEST_F(GeneratedCode, MeetsAPlainAndANamespacedEncyclopediaInOneFile)
+{
+    const std::string lorewright = programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT);
+    put("glbdef.h", "enum { HERB_MINT = 7, HERB_SAGE = 8, MOB_RAT = 9 };\n");
+    fs::create_directory(dir / "base");
+    fs::create_directory(dir / "mod");
+    put("base/encyclopedia.txt", "HERB::MINT - Mint\n    Base.\nHERB::SAGE - Sage\nMOB::RAT - Rat\n");
+    put("mod/encyclopedia.txt", "HERB::MINT - Marsh mint\n    Mod.\n");
+    ASSERT_EQ(run(lorewright, "base/encyclopedia.txt --include-guard").status, 0);
+    ASSERT_EQ(run(lorewright, "mod/encyclopedia.txt --include-guard --namespace mod").status, 0);
+    for (const bool plainFirst : {true, false})
+    {
+        const std::string plain = "#include \"base/encyclopedia.h\"\n", spaced = "#include \"mod/encyclopedia.h\"\n";
+        put("main.cpp", "#include <cstdio>\n" + (plainFirst ? plain + spaced : spaced + plain) +
+                            "int main()\n{\n"
+                            "    std::printf(\"%d %d %s %s\\n\", NUM_ENCYCLOPEDIA_BOOKS, mod::encyclopedia_book_count,\n"
+                            "                glb_encyclopedia[0]->entries[0]->lines[0], mod::glb_encyclopedia[0]->entries[0]->lines[0]);\n"
+                            "    return 0;\n}\n");
+        for (const char *standard : {"-std=c++98", "-std=c++11", "-std=c++17", "-std=c++20"})
+        {
+            SCOPED_TRACE(std::string(plainFirst ? "plain first, " : "namespaced first, ") + standard);
+            RUN built = run(CXX_COMPILER, std::string(standard) + " -Wall -Werror -I. -o both main.cpp base/encyclopedia.cpp "
+                                                                  "mod/encyclopedia.cpp");
+            ASSERT_EQ(built.status, 0) << built.err;
+            EXPECT_EQ(run("./both").out, "2 1 Base. Mod.\n");
+        }
+    }
+}
+
 // Trigraphs are read as other characters in C++11 and C++14 (and warned
 // of in C++17), and an empty array is refused by pedantic compilers: the
 // literals and the arrays must mean the same in every standard.

@@ -1041,8 +1041,11 @@ TEST_F(Lorewright, EnclosesBothOutputsInTheNamespaceItIsGiven)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(file("notes.h"), banner("notes.h") + "namespace bestiary\n{\n\n" + HEADER_DECLARATIONS +
-                                   "const int NUM_ENCYCLOPEDIA_BOOKS = 1;\n"
-                                   "extern const encyclopedia_book *glb_encyclopedia[NUM_ENCYCLOPEDIA_BOOKS];\n"
+                                   "const int encyclopedia_book_count = 1;\n"
+                                   "#ifndef NUM_ENCYCLOPEDIA_BOOKS\n"
+                                   "const int NUM_ENCYCLOPEDIA_BOOKS = encyclopedia_book_count;\n"
+                                   "#endif\n"
+                                   "extern const encyclopedia_book *glb_encyclopedia[encyclopedia_book_count];\n"
                                    "\n} // namespace bestiary\n");
     const std::string source = withoutLineDirectives(file("notes.cpp"));
     EXPECT_EQ(source.rfind(banner("notes.cpp") + SOURCE_INCLUDES + "namespace bestiary\n{\n\n"
