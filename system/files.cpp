@@ -95,7 +95,7 @@ int64_t replace_sizeOf(FILE *file)
     const off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
     return end >= 0 && fseeko(file, 0, SEEK_SET) == 0 ? int64_t(end) : -1;
 #elif defined(_WIN32)
-    const __int64 end = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
+    const int64_t end = _fseeki64(file, 0, SEEK_END) == 0 ? _ftelli64(file) : -1;
     return end >= 0 && _fseeki64(file, 0, SEEK_SET) == 0 ? int64_t(end) : -1;
 #else
     const long end = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
@@ -109,7 +109,7 @@ bool replace_seek(FILE *file, uint64_t offset)
     return offset <= uint64_t(INT64_MAX) && off_t(offset) >= 0 && uint64_t(off_t(offset)) == offset &&
            fseeko(file, off_t(offset), SEEK_SET) == 0;
 #elif defined(_WIN32)
-    return offset <= uint64_t(INT64_MAX) && _fseeki64(file, __int64(offset), SEEK_SET) == 0;
+    return offset <= uint64_t(INT64_MAX) && _fseeki64(file, static_cast<int64_t>(offset), SEEK_SET) == 0;
 #else
     return offset <= uint64_t(LONG_MAX) && fseek(file, long(offset), SEEK_SET) == 0;
 #endif
