@@ -301,8 +301,10 @@ TEST_F(GeneratedCode, FindsEveryKeyOfALargeEncyclopedia)
         seed = seed * 1103515245u + 12345u;
         // Distinct (each i its own remainder), spread over most of an int, some below 0.
         values.push_back(int(int64_t(seed >> 8) % 700000 * KEYS + i - 1000000000));
-        lore += "B" + std::to_string(i % 7) + "::K" + std::to_string(i) + " - Name " + std::to_string(i) + "\n";
-        keys += "    B" + std::to_string(i % 7) + "_K" + std::to_string(i) + " = " + std::to_string(values.back()) + ",\n";
+        // The books first met in the reverse of their names' order.
+        const std::string book = "B" + std::to_string(6 - i % 7);
+        lore += book + "::K" + std::to_string(i) + " - Name " + std::to_string(i) + "\n";
+        keys += "    " + book + "_K" + std::to_string(i) + " = " + std::to_string(values.back()) + ",\n";
     }
     put("lore.txt", lore);
     put("glbdef.h", keys + "};\n");
@@ -335,6 +337,9 @@ TEST_F(GeneratedCode, FindsEveryKeyOfALargeEncyclopedia)
                         "        wrong += encyclopedia_find(values[i] + 1) != 0 && encyclopedia_find(values[i] + 1)->key != values[i] + 1;\n"
                         "    }\n"
                         "    wrong += encyclopedia_find(1000000000) != 0 || encyclopedia_key_name(1000000000) != 0;\n"
+                        "    for (int b = 0; b < NUM_ENCYCLOPEDIA_BOOKS; b++)\n"
+                        "        wrong += encyclopedia_find_book(glb_encyclopedia[b]->bookname) != glb_encyclopedia[b];\n"
+                        "    wrong += encyclopedia_find_book(\"B7\") != 0;\n"
                         "    std::printf(\"%d wrong\\n\", wrong);\n"
                         "    return 0;\n}\n");
     for (const std::string &compiler : compilers(*this))

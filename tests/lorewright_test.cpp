@@ -1230,6 +1230,15 @@ TEST_F(Lorewright, RefusesAnIndexItsSourceCouldNotInclude)
     put("c\\d.txt", "B::K - N\n");
     ASSERT_EQ(this->run("./lorewright", "'c\\d.txt' --include-guard").status, 0);
     EXPECT_NE(file("c\\d.h").find("#ifndef C_D_H\n"), std::string::npos);
+    put("9lives.txt", "B::K - N\n");
+    ASSERT_EQ(this->run("./lorewright", "9lives.txt --include-guard").status, 0);
+    EXPECT_NE(file("9lives.h").find("#ifndef H_9LIVES_H\n#define H_9LIVES_H\n"), std::string::npos)
+        << "no name begins with a digit";
+    // The name #line gives the compiler is escaped as a string literal is,
+    // whatever it holds.
+    put("lore.txt", "B::K - N\n");
+    ASSERT_EQ(this->run("./lorewright", "lore.txt --source 'art/a\"b\\c?" "?/\nd.txt'").status, 0);   // a trigraph, cut
+    EXPECT_NE(file("lore.cpp").find("#line 1 \"art/a\\\"b\\\\c\\?\\?/\\nd.txt\"\n"), std::string::npos) << file("lore.cpp");
     fs::create_directory(dir / "sub.d");
     put("sub.d/lore.txt", "B::K - N\n");
     ASSERT_EQ(this->run("./lorewright", "sub.d/lore.txt --index --include-guard").status, 0);
@@ -1446,6 +1455,27 @@ TEST_F(Lorewright, FollowsLinksOnlyAsTheKernelWould)
     EXPECT_EQ(modeOf(dir / "victim"), 0600u);
     EXPECT_FALSE(has("shared/lore.cpp")) << "neither output is written";
     expectNoTemporaryFiles(dir / "shared");
+
+    // A link of the shared directory's owner's is followed, as the
+    // kernel follows it; so is another user's link in a directory that
+    // is not shared.
+    for (const bool shared : {true, false})
+    {
+        SCOPED_TRACE(shared ? "the shared directory's owner's link" : "a link in a directory that is not shared");
+        const fs::path place = dir / (shared ? "owned" : "plain");
+        fs::create_directory(place);
+        chmod(place.c_str(), shared ? 01777 : 0755);
+        if (shared)
+        {
+            ASSERT_EQ(chown(place.c_str(), 65534, 65534), 0);
+        }
+        put(place.filename().string() + "/lore.txt", "B::K - N\n");
+        put("victim", "secret");
+        ASSERT_TRUE(plantForeignLink(dir / "victim", place / "lore.h"));
+        RUN followed = runIn(place, "../lorewright", "lore.txt", true);
+        EXPECT_EQ(followed.status, 0) << followed.err;
+        EXPECT_EQ(file("victim").rfind(banner("lore.h", "../lorewright"), 0), 0u) << "the link was not followed";
+    }
 
     // The user's own link there, and any link elsewhere, is followed; the
     // file it names keeps its mode.
