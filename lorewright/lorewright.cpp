@@ -15,6 +15,16 @@ static const char USAGE[] =
     "Usage:\n"
     "\tlorewright encyclopedia.txt\n"
     "This will create encyclopedia.cpp and encyclopedia.h\n";
+// --help tells the options too, one line each, after the usage.
+static const char OPTION_LINES[] =
+    "Options, after the input:\n"
+    "  --source NAME      report each problem as NAME:LINE: and write #line directives\n"
+    "  --report FILE      write each problem to FILE too, as KIND LINE MESSAGE\n"
+    "  --namespace NAME   put both outputs' tables inside namespace NAME\n"
+    "  --include-guard    put the header inside an include guard\n"
+    "  --index            also write NAME_index.h and NAME_index.cpp, lookups by key and name\n"
+    "  --bidi any         report every bidirectional control (default: unpaired, those that can hide text)\n"
+    "  --help, -h         this text; --version: the version\n";
 #ifndef WRIGHTS_VERSION
 #define WRIGHTS_VERSION "1.0.0"
 #endif
@@ -32,7 +42,10 @@ int main(int argc, char **argv)
     }
     if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--version") == 0)
     {
-        fputs(strcmp(argv[1], "--version") == 0 ? VERSION : USAGE, stdout);
+        if (strcmp(argv[1], "--version") == 0)
+            fputs(VERSION, stdout);
+        else
+            fprintf(stdout, "%s%s", USAGE, OPTION_LINES);
         return fflush(stdout) == 0 && !ferror(stdout) ? STATUS_DONE : STATUS_NOT_TOLD;
     }
     // Anything else typed is refused before a file is read or written.

@@ -1308,6 +1308,15 @@ TEST_F(Lorewright, PrintsUsageWithoutAnArgument)
 TEST_F(Lorewright, AnswersHelpAndVersionAndRefusesUnknownOptions)
 {
     const std::string usage = "Usage:\n\tlorewright encyclopedia.txt\nThis will create encyclopedia.cpp and encyclopedia.h\n";
+    const std::string help =
+        usage + "Options, after the input:\n"
+                "  --source NAME      report each problem as NAME:LINE: and write #line directives\n"
+                "  --report FILE      write each problem to FILE too, as KIND LINE MESSAGE\n"
+                "  --namespace NAME   put both outputs' tables inside namespace NAME\n"
+                "  --include-guard    put the header inside an include guard\n"
+                "  --index            also write NAME_index.h and NAME_index.cpp, lookups by key and name\n"
+                "  --bidi any         report every bidirectional control (default: unpaired, those that can hide text)\n"
+                "  --help, -h         this text; --version: the version\n";
     put("lore.txt", "B::K - N\n    Text.\n");
     const struct
     {
@@ -1315,8 +1324,8 @@ TEST_F(Lorewright, AnswersHelpAndVersionAndRefusesUnknownOptions)
         int status;
         std::string out, err;
     } cases[] = {
-        {"--help", 0, usage, ""},
-        {"-h", 0, usage, ""},
+        {"--help", 0, help, ""},
+        {"-h", 0, help, ""},
         {"--version", 0, "lorewright 1.0.0\n", ""},
         {"lore.txt --verbose", 255, "", usage},
         {"lore.txt -s lore.txt", 255, "", usage},
