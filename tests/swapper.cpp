@@ -7,7 +7,8 @@
 // With --as, a swapper started by root becomes that user first, so that
 // what it renames is another user's doing.  It prints "ready" once it has
 // made its first exchange; it exits 2 where the system cannot exchange
-// names (no renameat2), so that the test can skip with a note.
+// names (no renameat2), and 3 where the first one fails otherwise (the
+// user cannot reach the names), so that the test can skip with a note.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,11 @@ int main(int argc, char **argv)
         bool done = flip ? rename(turn % 2 ? b : a, turn % 2 ? a : b) == 0 : exchange(a, b);
         if (!done && !flip && (errno == ENOSYS || errno == EINVAL))
             return 2;
+        if (!done && !told)
+        {
+            perror("swapper");
+            return 3;
+        }
         if (done && !told)
         {
             puts("ready");
