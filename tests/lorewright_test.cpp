@@ -343,6 +343,10 @@ TEST_F(Lorewright, ReportsEachProblemAtItsOwnLineWithSource)
          "lore.txt:5: key C_D? holds a control character (0x7F) at column 5\n",
          "Improper formatted line:\nA::K?#include \"/etc/hostname\"?#define J - nImproper formatted line:\n"
          "B?[0m::Y - okImproper formatted line:\nC::D?"},
+        {"a DEL in a long book name, where the fast scan looks 16 bytes at a time",
+         "ABCDEFGHIJ\x7fKLMNOPQRSTUV::K - n\n    x\n",
+         "lore.txt:1: key ABCDEFGHIJ?KLMNOPQRSTUV_K holds a control character (0x7F) at column 11\n",
+         "Improper formatted line:\nABCDEFGHIJ?KLMNOPQRSTUV::K - n"},
         {"bidirectional controls that can hide text, in a display name and a body line, are told, a pair is text; a "
          "control byte in a name is text",
          "C::D - fine \xe2\x80\xae evil\n    a \xe2\x81\xa6" "b\xe2\x81\xa9\n    a \xe2\x81\xa6" "b\nC::E - \x01\n",
