@@ -108,11 +108,13 @@ static bool parseTitleLine(const TEXT &line, TITLE &title)
             title.keyCutInWord = title.key[hyphen - 1] != ' ';
             // The cut drops one byte: the last of a character of several,
             // a mark or a no-break space, is told as such.
-            size_t lead = hyphen - 1;
-            while (lead > 0 && (static_cast<unsigned char>(title.key[lead]) & 0xC0) == 0x80)
-                lead--;
             if (static_cast<unsigned char>(title.key[hyphen - 1]) >= 0x80)
+            {
+                size_t lead = hyphen - 1;
+                while (lead > 0 && (static_cast<unsigned char>(title.key[lead]) & 0xC0) == 0x80)
+                    lead--;
                 title.cutCharacter.assign(title.key, lead, hyphen - lead);
+            }
             title.key.erase(hyphen - 1);
         }
     }

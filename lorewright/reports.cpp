@@ -171,6 +171,14 @@ std::string describedCharacter(const char *text, size_t length)
     return described;
 }
 
+// The length of the invisible character at `text`, or 0 for none.
+size_t invisibleAt(const char *text, size_t length)
+{
+    const unsigned char *const bytes = reinterpret_cast<const unsigned char *>(text);
+    const size_t sequence = length > 0 && bytes[0] >= 0x80 ? utf8Length(bytes, length) : 0;
+    return sequence > 0 && invisibleName(codePoint(bytes, sequence)) ? sequence : 0;
+}
+
 // The bidirectional controls, which reorder what an editor shows
 // ("Trojan Source"): the embeddings and overrides, which U+202C (pop
 // directional formatting) closes, and the isolates, which U+2069 (pop
@@ -239,45 +247,22 @@ static void tellUnpaired(REPORTS &reports, size_t number)
 // A line that looks blank, or indented, but is not: it holds nothing but
 // spaces and invisible characters (at least one), or invisible
 // characters (not spaces) stand before its four spaces or tab.  The
-// first invisible character is told by name.
-static void checkInvisible(REPORTS &reports, const unsigned char *line, size_t length, size_t number)
+// first invisible character, at `first` past the line's spaces, is told
+// by name.
+static void checkInvisible(REPORTS &reports, const unsigned char *line, size_t length, size_t first, size_t number)
 {
-    size_t at = 0, first = length;
-    bool onlyInvisible = true, leading = true, before = false;
-    while (at < length)
-    {
-        const unsigned char byte = line[at];
-        if (byte == ' ' || byte == '\t')
-        {
-            before = before || (leading && first < length && (byte == '\t' || (length - at >= 4 && memcmp(line + at, "    ", 4) == 0)));
-            leading = false;
-            at++;
-            continue;
-        }
-        const size_t sequence = byte < 0x80 ? 1 : utf8Length(line + at, length - at);
-        const unsigned code = sequence > 1 ? codePoint(line + at, sequence) : 0;
-        if (sequence <= 1 || !invisibleName(code))
-        {
-            onlyInvisible = false;
-            break;
-        }
-        if (first == length)
-            first = at;
-        leading = leading && code != 0x00A0 && code != 0x3000;   // spaces of their own, told as an indent
+    const char *const text = reinterpret_cast<const char *>(line);
+    const std::string described = describedCharacter(text + first, length - first);
+    if (isInvisibleOnly(text, length))
+        return report(reports, INVISIBLE_ONLY, number, described.c_str());
+    // Past the invisible characters the line begins with, but for U+00A0
+    // and U+3000, spaces of their own, told as an indent.
+    size_t at = 0, sequence;
+    while ((sequence = invisibleAt(text + at, length - at)) != 0 && codePoint(line + at, sequence) != 0x00A0 &&
+           codePoint(line + at, sequence) != 0x3000)
         at += sequence;
-    }
-    const std::string described = first < length ? describedCharacter(reinterpret_cast<const char *>(line + first), length - first) : "";
-    if (first < length && onlyInvisible)
-        report(reports, INVISIBLE_ONLY, number, described.c_str());
-    else if (before)
+    if (at > 0 && at < length && (line[at] == '\t' || (length - at >= 4 && memcmp(line + at, "    ", 4) == 0)))
         report(reports, INVISIBLE_INDENT, number, described.c_str());
-}
-
-size_t invisibleAt(const char *text, size_t length)
-{
-    const unsigned char *const bytes = reinterpret_cast<const unsigned char *>(text);
-    const size_t sequence = length > 0 && bytes[0] >= 0x80 ? utf8Length(bytes, length) : 0;
-    return sequence > 0 && invisibleName(codePoint(bytes, sequence)) ? sequence : 0;
 }
 
 bool isInvisibleOnly(const char *text, size_t length)
@@ -300,10 +285,6 @@ bool isInvisibleOnly(const char *text, size_t length)
     return seen;
 }
 
-// The first byte of the line that is not text as it will be compiled: a
-// NUL, a CR, what is not UTF-8, a byte-order mark; and the line's
-// bidirectional controls that can hide text, and what makes it look
-// blank or indented when it is not.
 // Where, from `at` on, the first byte stands that is neither printable
 // ASCII nor a tab: all that the check below looks at.  Most lines are
 // nothing else, 16 bytes at a time where the target has SSE2.
@@ -325,8 +306,11 @@ static size_t plainUntil(const unsigned char *line, size_t at, size_t length)
     return at;
 }
 
-// Checks the line at `line` (`rest` bytes to the input's end) and returns
-// where it ends: at its line feed, or the input's end.  A CR just before
+// Checks the line at `line` (`rest` bytes to the input's end) for the
+// first byte that is not text as it will be compiled (a NUL, a CR, what
+// is not UTF-8, a byte-order mark), its bidirectional controls that can
+// hide text, and what makes it look blank or indented when it is not;
+// returns where it ends: at its line feed, or the input's end.  A CR just before
 // either is the line's end too, no part of it.  The line is scanned with
 // the rest of the input, its line feed a stop like any other.
 static size_t checkLine(REPORTS &reports, const unsigned char *line, size_t rest, size_t number)
@@ -381,10 +365,11 @@ static size_t checkLine(REPORTS &reports, const unsigned char *line, size_t rest
     while (first < length && (line[first] == ' ' || line[first] == '\t'))
         first++;
     if (invisibleAt(reinterpret_cast<const char *>(line + first), length - first))
-        checkInvisible(reports, line, length, number);
+        checkInvisible(reports, line, length, first, number);
     return end;
 }
 
+// Once, whether the parser reads a line once or twice or passes over it.
 // Once, whether the parser reads a line once or twice or passes over it.
 void reports_checkBytes(REPORTS &reports, const char *text, size_t size, size_t next)
 {
@@ -416,12 +401,15 @@ std::string printable(std::string name)
             continue;
         }
         const size_t sequence = utf8Length(bytes + at, name.size() - at);
+        const unsigned code = sequence ? codePoint(bytes + at, sequence) : 0;
         char escaped[16];
         if (sequence == 0)
             snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(bytes[at]));
-        else if (invisibleName(codePoint(bytes + at, sequence)))
-            snprintf(escaped, sizeof escaped, "<U+%04X>", codePoint(bytes + at, sequence));
-        if (sequence == 0 || invisibleName(codePoint(bytes + at, sequence)))
+        else if (invisibleName(code))
+            snprintf(escaped, sizeof escaped, "<U+%04X>", code);
+        else
+            escaped[0] = 0;
+        if (escaped[0])
             shown += escaped;
         else
             shown.append(name, at, sequence);

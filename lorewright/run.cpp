@@ -12,7 +12,6 @@
 #include "tables.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 static const char CANNOT_READ[] = "Unable to open %s for reading.\n";
@@ -76,8 +75,7 @@ static std::string derivedName(const char *path, const char *suffix)
 // its path or a link: opening it for writing would empty the input.
 static bool isTheInput(const char *inputname, const std::string &output)
 {
-    std::error_code ignored;
-    return std::filesystem::equivalent(replace_path(inputname), replace_path(output.c_str()), ignored);
+    return replace_sameFile(inputname, output.c_str());
 }
 
 // True when the report would take the place of another output, through

@@ -17,6 +17,14 @@ fs::file_type replace_typeAt(const char *name)
     return unknown ? fs::file_type::not_found : type;
 }
 
+#if defined(REPLACE_POSIX)
+FILE *replace_blockingStream(int descriptor, const char *mode)
+{
+    const int flags = fcntl(descriptor, F_GETFL);
+    return flags != -1 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(descriptor, mode) : nullptr;
+}
+#endif
+
 FILE *replace_openToRead(const char *name, bool &regular)
 {
     regular = true;
@@ -32,8 +40,7 @@ FILE *replace_openToRead(const char *name, bool &regular)
         close(file);
         return nullptr;
     }
-    const int flags = fcntl(file, F_GETFL);
-    FILE *stream = flags != -1 && fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(file, "rb") : nullptr;
+    FILE *stream = replace_blockingStream(file, "rb");
     if (!stream)
     {
         const int why = errno;
@@ -87,7 +94,6 @@ bool replace_canTake(const char *name)
 {
     return replace_canTakeType(replace_typeAt(name));
 }
-
 
 int64_t replace_sizeOf(FILE *file)
 {

@@ -377,10 +377,9 @@ static REPLACE_OPENED openTarget(REPLACEMENT &out, const char *name, int &mode)
         close(file);
         return failure;
     }
-    const int flags = fcntl(file, F_GETFL);
     REPLACE_OPENED opened = REPLACE_OPEN;
     if (S_ISCHR(status.st_mode))
-        out.file = flags != -1 && fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(file, "wb") : nullptr;
+        out.file = replace_blockingStream(file, "wb");
     else if (!S_ISREG(status.st_mode))
         opened = REPLACE_NOT_REGULAR;
     else if (isShared(directory) && status.st_uid != geteuid())
@@ -520,7 +519,15 @@ bool replace_close(REPLACEMENT &out)
     return written;
 }
 
-static void closeDirectory(REPLACEMENT &out);
+// The temporary file is gone by now: the handler no longer looks there.
+static void closeDirectory(REPLACEMENT &out)
+{
+#if defined(REPLACE_POSIX)
+    if (out.directory >= 0)
+        releaseDirectory(out.directory);
+#endif
+    out.directory = -1;
+}
 
 bool replace_commit(REPLACEMENT &out)
 {
@@ -535,16 +542,6 @@ bool replace_commit(REPLACEMENT &out)
     out.temporary.clear();
     closeDirectory(out);
     return true;
-}
-
-// The temporary file is gone by now: the handler no longer looks there.
-static void closeDirectory(REPLACEMENT &out)
-{
-#if defined(REPLACE_POSIX)
-    if (out.directory >= 0)
-        releaseDirectory(out.directory);
-#endif
-    out.directory = -1;
 }
 
 // The caller has no other thread running: a signal to the process comes to

@@ -86,6 +86,13 @@ typedef int REPLACE_HELD;
 REPLACE_HELD replace_holdSignals();
 void replace_releaseSignals(const REPLACE_HELD &before);
 
+#if defined(REPLACE_POSIX)
+// A stream on `descriptor`, opened without waiting (O_NONBLOCK) and now
+// read or written as any file is; null (the descriptor still open) where
+// it cannot be.
+FILE *replace_blockingStream(int descriptor, const char *mode);
+#endif
+
 // What stands at a name, through links: a missing name counts as free,
 // and so does one that cannot be looked at (its open is then refused).
 fs::file_type replace_typeAt(const char *name);
