@@ -516,6 +516,24 @@ function(wrights_settle_written directory)
   _wrights_collect_stale("${directory}")
 endfunction()
 
+# Returns once a file written now takes a time other than `path`'s: a
+# file system's clock moves in ticks (a few milliseconds, or a second), and
+# every file written in one tick takes the same time.  The probe is a name
+# of `path`'s own, removed after.
+function(_wrights_wait_past path)
+  file(TIMESTAMP "${path}" marked "%s%f" UTC)
+  set(probe "${path}-tick")
+  foreach(try RANGE 400)
+    file(TOUCH "${probe}")
+    file(TIMESTAMP "${probe}" now "%s%f" UTC)
+    if(NOT now STREQUAL marked)
+      break()
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.01)
+  endforeach()
+  file(REMOVE "${probe}")
+endfunction()
+
 # The very last act of a step that converted its inputs (the paths after
 # `before`) in the state `before`: .wrights-done, the step's one output
 # for the build tool, takes this moment's time, later than every file the
@@ -523,13 +541,16 @@ endfunction()
 # nothing changed runs no step.  Then the inputs are looked at once more:
 # one saved since `before` leaves the mark as it was and fails the step,
 # in `program`'s words (FILE_NAME: wrights_stop_if_changed's), so that
-# the build tool runs it again; a save after that look is newer than the
-# mark.
+# the build tool runs it again.  That look waits for the file system's
+# clock to pass the mark's time, so that a save after it is newer than the
+# mark, not of the same time (Make and Ninja take a file of the same time
+# as their output for one that is older).
 function(wrights_mark_done directory program before)
   cmake_parse_arguments(PARSE_ARGV 3 arg "FILE_NAME" "" "")
   string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
   set(stamp "${directory}/.wrights-stamp-${name}")
   file(TOUCH "${stamp}")
+  _wrights_wait_past("${stamp}")
   wrights_inputs_state(last ${arg_UNPARSED_ARGUMENTS})
   if(NOT before STREQUAL last)
     file(REMOVE "${stamp}")
