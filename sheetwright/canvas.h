@@ -4,7 +4,7 @@
 // in the band.
 #pragma once
 
-#include "tileset.h"
+#include "model.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // the preview's report and its picture's marks both follow.
 #pragma once
 
-#include "tileset.h"
+#include "model.h"
 
 #include <cstdint>
 

@@ -98,3 +98,18 @@ FILE *replace_blockingStream(int descriptor, const char *mode);
 fs::file_type replace_typeAt(const char *name);
 // A type an output can take: a regular file, nothing yet, or a device.
 bool replace_canTakeType(fs::file_type type);
+
+// A temporary file's name beside `target`: ".NAME.XXXXXX", its letters
+// random (`attempt` counts the tries where there is no random source).
+std::string replace_temporaryName(const std::string &target, unsigned attempt);
+// The temporary file made, for writing, with the permission bits `mode`
+// (or, for -1, those the umask leaves); null where it cannot be, or a
+// signal came.  Never through a link.
+FILE *replace_createTemporary(REPLACEMENT &out, int mode);
+// Locked while its run writes it, so that another run tells it from one
+// a killed run left.
+void replace_lockWhileWritten(FILE *file);
+// Removes the temporaries beside the target that a killed run left.
+void replace_removeLeftTemporaries(const REPLACEMENT &out);
+// The temporary file put in the target's place in one step.
+bool replace_renameOver(const REPLACEMENT &out);
