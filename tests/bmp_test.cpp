@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -542,6 +543,34 @@ TEST_F(SaveToC, WritesTheBytesAsStringLiteralsOnRequest)
         EXPECT_EQ(strings(std::vector<unsigned char>(c.count, 1)),
                   "const unsigned char demo[" + std::to_string(c.count) + "] = {\n" + comment + c.literals + "};\n");
     }
+}
+
+// A file is written under a name beside it that no one can plant ahead:
+// ".NAME." and six letters or digits drawn at random for each, so that
+// twenty written at once have twenty names, none one letter six times.
+TEST_F(SaveToC, WritesUnderATemporaryNameNoOneCanGuess)
+{
+    const std::string path = (dir / "out.c").string();
+    std::vector<std::unique_ptr<REPLACEMENT>> outs;
+    std::set<std::string> names;
+    for (int i = 0; i < 20; i++)
+    {
+        outs.push_back(std::make_unique<REPLACEMENT>());
+        ASSERT_EQ(replace_open(*outs.back(), path.c_str()), REPLACE_OPEN);
+        const std::string name = fs::path(outs.back()->temporary).filename().string();
+        SCOPED_TRACE(name);
+        ASSERT_EQ(name.size(), std::string(".out.c.").size() + 6);
+        EXPECT_EQ(name.compare(0, 7, ".out.c."), 0);
+        const std::string letters = name.substr(7);
+        EXPECT_EQ(letters.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+                  std::string::npos);
+        EXPECT_NE(letters, std::string(6, letters[0])) << "one letter six times";
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 20u);
+    for (auto &out : outs)
+        replace_discard(*out);
+    EXPECT_FALSE(has("out.c"));
 }
 
 TEST_F(SaveToC, ReportsAFileItCannotWrite)

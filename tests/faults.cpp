@@ -16,7 +16,12 @@
 // returns a second after that; a removal that finds no file takes 30 ms
 // more, as a busy machine may make it.  A handler that does not wait for
 // the file being made leaves it behind.  Linux and glibc only.
+//
+// With WRIGHTS_FAIL_CLOSE=N, the Nth close of a stream open for writing
+// fails as a full disk fails it when the last buffered bytes go out: the
+// stream is closed, and EOF returned with ENOSPC.
 #include <dlfcn.h>
+#include <stdio_ext.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -40,10 +45,10 @@ void *__libc_memalign(size_t alignment, size_t size);
 
 namespace {
 
-long failAllocation = 0, failThread = 0;   // 0: fail none
+long failAllocation = 0, failThread = 0, failClose = 0;   // 0: fail none
 long changeMapped = 0;                     // 0: change none
 long signalWhileCreating = 0;
-long allocations = 0, threads = 0;
+long allocations = 0, threads = 0, closes = 0;
 bool counting = false;                     // from main on
 const char *mark = nullptr;
 
@@ -72,6 +77,8 @@ using CREATE = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), v
 CREATE realCreate;
 using MMAP = void *(*)(void *, size_t, int, int, int, off_t);
 MMAP realMmap;
+using FCLOSE = int (*)(FILE *);
+FCLOSE realFclose;
 
 // The file's first byte changed in place.  Where the file system keeps
 // times too coarse to show it, the time moves on a second, as it would
@@ -117,9 +124,11 @@ int countedMain(int argc, char **argv, char **env)
 {
     failAllocation = number("WRIGHTS_FAIL_ALLOCATION");
     failThread = number("WRIGHTS_FAIL_THREAD");
+    failClose = number("WRIGHTS_FAIL_CLOSE");
     changeMapped = number("WRIGHTS_CHANGE_MAPPED");
     signalWhileCreating = number("WRIGHTS_SIGNAL_WHILE_CREATING");
     realMmap = reinterpret_cast<MMAP>(dlsym(RTLD_NEXT, "mmap"));
+    realFclose = reinterpret_cast<FCLOSE>(dlsym(RTLD_NEXT, "fclose"));
     mark = getenv("WRIGHTS_FAIL_MARK");
     realCreate = reinterpret_cast<CREATE>(dlsym(RTLD_NEXT, "pthread_create"));   // before counting: it may allocate
     counting = true;
@@ -277,6 +286,20 @@ void *mmap(void *address, size_t length, int protection, int flags, int file, of
     if (counting && changeMapped && mapped != MAP_FAILED && file >= 0)
         changeFile(file);
     return mapped;
+}
+
+int fclose(FILE *stream)
+{
+    if (!realFclose)
+        realFclose = reinterpret_cast<FCLOSE>(dlsym(RTLD_NEXT, "fclose"));
+    const bool writing = __fwritable(stream) != 0;
+    const int closed = realFclose(stream);
+    if (closed == 0 && writing && failsNow(closes, failClose))
+    {
+        errno = ENOSPC;
+        return EOF;
+    }
+    return closed;
 }
 
 int pthread_create(pthread_t *thread, const pthread_attr_t *attributes, void *(*start)(void *), void *argument)

@@ -246,6 +246,57 @@ TEST_F(Faults, SheetwrightEndsInOrderWhereverMemoryRunsOut)
     failEverything("sheetwright, a large dungeon", BUILT_SHEETWRIGHT, "", told);
 }
 
+// Every close of a file written refused in turn, as a full disk refuses
+// the last buffered bytes: the run names a file it could not write and
+// fails, and of what it leaves, every file is one the whole run writes,
+// whole; no temporary, no short file.
+TEST_F(Faults, EveryProgramFailsAndLeavesNothingCutWhereAFileDoesNotClose)
+{
+    const ALLOWED told = [](const OUTCOME &got, const OUTCOME &whole) {
+        std::smatch named;
+        const std::string said = got.run.out + got.run.err;
+        if (got.run.status == 0 || !std::regex_search(said, named, std::regex(R"((Unable to write|Failure to write to) ([^ \n]+?)\.?\n)")) ||
+            whole.files.count(fs::path(named[2].str()).filename().string()) == 0)
+            return false;
+        for (const auto &file : got.files)
+            if (whole.files.count(file.first) == 0 || whole.files.at(file.first) != file.second)
+                return false;
+        return true;
+    };
+    const struct
+    {
+        const char *what, *program, *arguments;
+        bool sheets;
+    } runs[] = {
+        {"lorewright", BUILT_LOREWRIGHT, "encyclopedia.txt --report reports.txt --index", false},
+        {"sheetwright", BUILT_SHEETWRIGHT, "--describe described.txt", true},
+#ifdef BUILT_SHEETVIEW
+        {"sheetview", BUILT_SHEETVIEW, "view.png --report view.txt", true},
+#endif
+    };
+    for (const auto &r : runs)
+    {
+        SCOPED_TRACE(r.what);
+        for (const auto &entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        if (r.sheets)
+        {
+            isInput = isSheet;
+            makeExampleSheets(dir, false);
+        }
+        else
+        {
+            isInput = [](const std::string &name) { return name == "encyclopedia.txt"; };
+            fs::copy_file(EXAMPLES "/encyclopedia.txt", dir / "encyclopedia.txt");
+        }
+        long absorbed = 0;
+        const long closes = failEachInTurn(r.program, r.arguments, "WRIGHTS_FAIL_CLOSE", told, absorbed);
+        std::cout << r.what << ", closes of files written: " << closes << ", " << absorbed << " of them changing nothing\n";
+        EXPECT_EQ(absorbed, 0) << "a close that failed went untold";
+        EXPECT_GE(closes, 2) << "the run closed too few files for the test to mean anything";
+    }
+}
+
 #ifdef BUILT_SHEETVIEW
 TEST_F(Faults, SheetviewEndsInOrderWhereverMemoryRunsOut)
 {

@@ -1248,6 +1248,11 @@ TEST_F(Lorewright, RefusesAnIndexItsSourceCouldNotInclude)
     ASSERT_EQ(this->run("./lorewright", "sub.d/lore.txt --index --include-guard").status, 0);
     EXPECT_NE(file("sub.d/lore_index.cpp").find("#include \"lore_index.h\"\n"), std::string::npos);
     EXPECT_NE(file("sub.d/lore_index.h").find("#ifndef LORE_INDEX_H\n"), std::string::npos);
+    for (const std::string name : {"lore.h", "lore.cpp", "lore_index.h", "lore_index.cpp"})
+    {
+        const std::string banner = "//\n// sub.d/" + name + "\n";   // each names its own file
+        EXPECT_EQ(file("sub.d/" + name).substr(0, banner.size()), banner);
+    }
 }
 
 // Where others may plant names (a sticky directory writable by all), an
