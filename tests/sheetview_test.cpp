@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -460,6 +461,21 @@ TEST_F(Sheetview, TellsEachLostColourWhereItIsFirstMet)
     // The same totals as sheetwright's.
     EXPECT_EQ(run(SHEETWRIGHT).out, "2 colours lost in truncation to 256 palette.\n"
                                     "1 colours lost in truncation to 256 palette in sprites.\n");
+    // A set refused for a mini16 taller than minif16 (its rows past
+    // minif16's all black): the pass that reads the two side by side reads
+    // each only as far as it holds pixels, and tells the same colours.
+    put("mini16.bmp", picture24(384, 96, [](int x, int y) { return overflowing(MINI16, x, y); }).bytes());
+    const RUN refused = run(SHEETVIEW);
+    EXPECT_EQ(refused.status, 1);
+    auto toldColours = [](const std::string &out) {
+        std::string lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(": colour ") != std::string::npos)
+                lines += line + "\n";
+        return lines;
+    };
+    EXPECT_EQ(toldColours(refused.out), toldColours(view.out)) << refused.out;
 }
 
 // Key green last to reach entry 255: the colours drawn as it are told as
@@ -603,6 +619,22 @@ TEST_F(Sheetview, TellsAndMarksNearGreensThatBecomeTransparent)
                 const bool near = own != 0x00FF00 && packedOf(own) == packedOf(0x00FF00);
                 ASSERT_EQ(showsMark(picture, px, py, PREVIEW_NEAR), near) << SHEETS[s].name << " " << x << "," << y;
             }
+    // The bars in the margin: beside each row of cells that holds one,
+    // black where the pattern starts, the background elsewhere.
+    for (int s : {ALPHABET_LIGHT, DUNGEON16})
+    {
+        const int cell = SHEETS[s].cell, edge = cell * PREVIEW_SCALE + 1;
+        const int barx = layout.sheetx[s] - PREVIEW_BAR_GAP - PREVIEW_BAR;
+        for (int row = 0; row < HEIGHTS[s] / cell; row++)
+        {
+            bool near = false;
+            for (int y = row * cell; y < (row + 1) * cell; y++)
+                for (int x = 0; x < WIDTHS[s]; x++)
+                    near = near || (nearGreens(s, x, y) != 0x00FF00 && packedOf(nearGreens(s, x, y)) == packedOf(0x00FF00));
+            EXPECT_EQ(picture.at(barx, layout.sheety[s] + row * edge + 1), near ? 0x000000u : 0x303030u)
+                << SHEETS[s].name << " row " << row;
+        }
+    }
 
     // The same pixels in a PNG, which notes a row's runs of one colour
     // once: a run of near greens is counted pixel by pixel all the same.
@@ -750,6 +782,12 @@ TEST_F(Sheetview, DrawsARefusedSetAsFarAsItLoaded)
     for (int y = set.sheety[DUNGEON16]; y < set.sheety[DUNGEON16] + 192 * 3; y += 3)
         for (int x = set.sheetx[DUNGEON16]; x < set.sheetx[DUNGEON16] + 384 * 3; x += 5)
             ASSERT_EQ(refused.at(x, y + band), whole.at(x, y)) << "the dungeon as drawn whole, at " << x << "," << y;
+    // The legend's words too, under the band (its hatching follows the
+    // picture's own grid).
+    for (int y = set.legendy; y < set.legendy + set.legendheight; y++)
+        for (int x = set.legendx; x < set.width - 8; x++)
+            ASSERT_EQ(refused.at(x, y + band) == 0xE0E0E0u, whole.at(x, y) == 0xE0E0E0u)
+                << "the legend as drawn whole, at " << x << "," << y;
     // mini16: its frame's dashes, and its line inside.
     const int mx = layout.sheetx[MINI16], my = layout.sheety[MINI16];
     EXPECT_EQ(refused.at(mx, my), 0x000000u);
@@ -979,6 +1017,85 @@ TEST_F(Sheetview, DrawsATallSheetInColumnsOfWholeBands)
     }
     // The sheets after it are drawn beside it, not under it.
     EXPECT_GT(layout.sheetx[MINI16], layout.sheetx[DUNGEON16]);
+}
+
+// The digits of the picture's 3 x 5 font, each row an octal digit whose
+// top bit is the left column: the test's own copy, as a reader of the
+// picture sees them.
+const char *const DIGIT_ROWS[10] = {"75557", "26227", "61247", "61216", "55711",
+                                    "74616", "34757", "71222", "75757", "75716"};
+
+// True where `number` is drawn from (x, y) in the font at scale 2, each
+// letter 8 pixels from the one before.
+bool showsNumber(const PICTURE &picture, int x, int y, int number)
+{
+    const std::string digits = std::to_string(number);
+    for (size_t i = 0; i < digits.size(); i++)
+        for (int row = 0; row < 5; row++)
+            for (int column = 0; column < 3; column++)
+            {
+                const bool inked = (DIGIT_ROWS[digits[i] - '0'][row] - '0') >> (2 - column) & 1;
+                if ((picture.at(x + int(i) * 8 + column * 2, y + row * 2) == 0xE0E0E0u) != inked)
+                    return false;
+            }
+    return true;
+}
+
+// A sheet too tall for one column, drawn alone, by figures worked out
+// here rather than by the layout: a column holds the whole bands that fit
+// in 16,000 pixels less the margins (8 above and below) and the label
+// (34), each band 3 pixels a row and a grid line, and one grid line more:
+// (15,950 - 1) / 49 = 325 bands of 16 rows, (15,950 - 1) / 25 = 637 of 8.
+// The picture is 8 + 34 + the column's 3 x rows + bands + 1 + 8 tall, and
+// 8 + the columns, each the row numbers' margin (32), the sheet (3 pixels
+// a column, a grid line each cell and one more) and a gap of 12, less the
+// last gap, + 8 wide.  Each column starts with the row after the last of
+// the one before, and its label names that row.
+TEST_F(Sheetview, CutsATallSheetIntoColumnsByFiguresOfItsOwn)
+{
+    const struct
+    {
+        const char *sheet;
+        int height, rows, columns, width, pictureHeight;
+    } cases[] = {
+        {"dungeon16", 12288, 5200, 3, 8 + 3 * (32 + 1177 + 12) - 12 + 8, 8 + 34 + 15600 + 325 + 1 + 8},
+        {"alphabet_classic", 5200, 5096, 2, 8 + 2 * (32 + 251 + 12) - 12 + 8, 8 + 34 + 15288 + 637 + 1 + 8},
+    };
+    // Row y's colour: one of 199 that pack apart, so that rows a column
+    // apart differ.
+    auto rowColour = [](int y) { return uint32_t(y % 199 % 32 * 8) << 16 | uint32_t(y % 199 / 32 * 8) << 8 | 0x40u; };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.sheet);
+        for (const auto &entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        const bool alphabet = SHEETS[ALPHABET_CLASSIC].name == std::string(c.sheet);
+        for (int s = 0; s < SHEET_COUNT; s++)
+        {
+            const bool tall = alphabet ? s <= ALPHABET_HEAVY : SHEETS[s].name == std::string(c.sheet);
+            put(std::string(SHEETS[s].name) + ".bmp",
+                picture24(WIDTHS[s], tall ? c.height : HEIGHTS[s],
+                          [&](int, int y) { return tall ? rowColour(y) : 0x000000u; })
+                    .bytes());
+        }
+        ASSERT_EQ(run(SHEETVIEW, std::string("--sheet ") + c.sheet).status, 0);
+        const PICTURE picture = decode(dir / ("tileset-" + std::string(c.sheet) + ".png"));
+        EXPECT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.pictureHeight);
+        EXPECT_LE(picture.height, PREVIEW_MOST_SIDE);
+        const int step = (c.width - 16 + 12) / c.columns, x0 = 8 + 32, y0 = 8 + 34;
+        for (int column = 0; column < c.columns; column++)
+        {
+            SCOPED_TRACE(column);
+            const int first = column * c.rows, x = x0 + column * step;
+            EXPECT_EQ(picture.at(x + 2, y0 + 2), shown(packedOf(rowColour(first)))) << "the column's first row";
+            if (column > 0)
+            {
+                EXPECT_TRUE(showsNumber(picture, x + 8 * int(strlen(c.sheet) + strlen(".bmp from row ")), y0 - 34, first))
+                    << "its label names row " << first;
+            }
+        }
+    }
 }
 
 // The bytes of a PNG's IDAT chunks inflated as one zlib stream, checked
