@@ -183,7 +183,8 @@ void writeIndexHeader(OUTPUT &header, const std::string &name, const char *invoc
     closeGuard(header, guard);
 }
 
-void writeIndexSource(OUTPUT &source, const std::string &name, const char *invocation, const std::string &headername,
+void writeIndexSource(OUTPUT &source, const std::string &name, const char *invocation, const std::string &included,
+                      const std::string &headername,
                       const ENCYCLOPEDIA &lore, const OPTIONS &options)
 {
     std::vector<PLACE> entries, books;
@@ -197,7 +198,7 @@ void writeIndexSource(OUTPUT &source, const std::string &name, const char *invoc
     }
     writeBanner(source, name.c_str(), invocation);
     // The run refused a name that cannot be included as it stands.
-    output_pieces(source, "#include \"encyclopedia.h\"\n#include \"", fileNameOf(headername).c_str(),
+    output_pieces(source, "#include \"", included.c_str(), "\"\n#include \"", fileNameOf(headername).c_str(),
                   "\"\n#include \"glbdef.h\"\n\n#include <algorithm>\n#include <cstddef>\n#include <cstdio>\n#include <cstdlib>\n"
                   "#include <cstring>\n\n");
     openNamespace(source, options);

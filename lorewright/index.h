@@ -9,5 +9,6 @@
 #include <string>
 
 void writeIndexHeader(OUTPUT &header, const std::string &name, const char *invocation, const OPTIONS &options);
-void writeIndexSource(OUTPUT &source, const std::string &name, const char *invocation, const std::string &headername,
+void writeIndexSource(OUTPUT &source, const std::string &name, const char *invocation, const std::string &included,
+                      const std::string &headername,
                       const ENCYCLOPEDIA &lore, const OPTIONS &options);

@@ -17,9 +17,14 @@ static const char USAGE[] =
     "This will create encyclopedia.cpp and encyclopedia.h\n";
 // --help tells the options too, one line each, after the usage.
 static const char OPTION_LINES[] =
-    "Options, after the input:\n"
+    "Options, before or after the input:\n"
+    "  --output-dir DIR   write the outputs in DIR instead of beside the input\n"
+    "  --name NAME        name the outputs NAME.cpp, NAME.h, ... (the source includes NAME.h)\n"
     "  --source NAME      report each problem as NAME:LINE: and write #line directives\n"
     "  --report FILE      write each problem to FILE too, as KIND LINE MESSAGE\n"
+    "  --strict           fail (status 250) on any problem reported, and put no output in place\n"
+    "  --depfile FILE     write a Make depfile naming the input, for the stamp or else the source\n"
+    "  --stamp FILE       replace FILE as the last act of a run that succeeded\n"
     "  --namespace NAME   put both outputs' tables inside namespace NAME\n"
     "  --include-guard    put the header inside an include guard\n"
     "  --index            also write NAME_index.h and NAME_index.cpp, lookups by key and name\n"

@@ -1,4 +1,5 @@
-// The command line after the input.
+// The command line: the input, and the options before or after it, in
+// any order.
 
 #include "options.h"
 
@@ -9,14 +10,17 @@
 OPTIONS_READ readOptions(int argc, char **argv, OPTIONS &options)
 {
     options = OPTIONS();
-    options.input = argv[1];
-    for (int i = 2; i < argc; i++)
+    for (int i = 1; i < argc; i++)
     {
         const char *const argument = argv[i];
-        const char **named = strcmp(argument, "--source") == 0      ? &options.source
-                             : strcmp(argument, "--namespace") == 0 ? &options.nspace
-                             : strcmp(argument, "--report") == 0    ? &options.report
-                                                                    : nullptr;
+        const char **named = strcmp(argument, "--source") == 0       ? &options.source
+                             : strcmp(argument, "--namespace") == 0  ? &options.nspace
+                             : strcmp(argument, "--report") == 0     ? &options.report
+                             : strcmp(argument, "--output-dir") == 0 ? &options.outputDir
+                             : strcmp(argument, "--name") == 0       ? &options.name
+                             : strcmp(argument, "--depfile") == 0    ? &options.depfile
+                             : strcmp(argument, "--stamp") == 0      ? &options.stamp
+                                                                     : nullptr;
         if (named && i + 1 < argc)
             *named = argv[++i];
         else if (strcmp(argument, "--bidi") == 0 && i + 1 < argc &&
@@ -26,9 +30,15 @@ OPTIONS_READ readOptions(int argc, char **argv, OPTIONS &options)
             options.guarded = true;
         else if (strcmp(argument, "--index") == 0)
             options.indexed = true;
+        else if (strcmp(argument, "--strict") == 0)
+            options.strict = true;
         else if (argument[0] == '-' && argument[1] != 0)
             return OPTIONS_UNKNOWN;
+        else if (!options.input)
+            options.input = argument;
     }
+    if (!options.input || (options.name && !*options.name) || (options.outputDir && !*options.outputDir))
+        return OPTIONS_UNKNOWN;
     if (options.nspace && (!isIdentifier(options.nspace) || isReservedName(options.nspace)))
         return OPTIONS_BAD_NAMESPACE;
     return OPTIONS_GOOD;

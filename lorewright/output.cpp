@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
-REPLACE_OPENED output_open(OUTPUT &out, const char *name)
+REPLACE_OPENED output_open(OUTPUT &out, const char *name, bool fresh)
 {
     out.used = 0;
     out.piece = NO_LITERAL;
     out.put = out.cuts = out.escapes = 0;
     out.buffer = new char[OUTPUT_BUFFER];   // the buffer is ours
-    const REPLACE_OPENED opened = replace_open(out.file, name);
+    const REPLACE_OPENED opened = fresh ? replace_openFresh(out.file, name) : replace_open(out.file, name);
     if (opened == REPLACE_NO_MEMORY)
         throw std::bad_alloc();
     if (opened == REPLACE_OPEN)

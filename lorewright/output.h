@@ -43,7 +43,9 @@ struct OUTPUT
 
 // How an open ended, as the run tells it; memory refused is
 // std::bad_alloc, as everywhere.
-REPLACE_OPENED output_open(OUTPUT &out, const char *name);
+// `fresh`: replace_openFresh's, a file replaced even where it comes out
+// the same.
+REPLACE_OPENED output_open(OUTPUT &out, const char *name, bool fresh = false);
 // True when everything written reached the file; nothing is in place
 // yet, and a file not written whole is removed.
 bool output_close(OUTPUT &out);

@@ -11,7 +11,9 @@
 #include "reports.h"
 #include "tables.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 static const char CANNOT_READ[] = "Unable to open %s for reading.\n";
@@ -22,13 +24,19 @@ static const char IS_THE_INPUT[] = "Unable to open %s for writing: it is the inp
 static const char NOT_INCLUDABLE[] =
     "Unable to write %s: the index cannot include a file of that name (it holds a quote, a backslash or a control "
     "character).\n";
+static const char NOT_INCLUDABLE_HEADER[] =
+    "Unable to write %s: the source cannot include a file of that name (it holds a quote, a backslash or a control "
+    "character).\n";
+static const char NOT_IN_A_DEPFILE[] = "Unable to write %s: a depfile cannot name %s (it holds a line break).\n";
 static const char IS_AN_OUTPUT[] = "Unable to open %s for writing: it is another of the run's outputs.\n";
+static const char STRICT_REFUSED[] = "%s: %zu problem%s reported; with --strict, no output is put in place.\n";
 static const char CANNOT_WRITE[] = "Unable to write %s.\n";
 static const char NO_MEMORY[] = "Not enough memory to compile %s.\n";
 
 // The files a run writes, in the order they are told and put in place:
 // the source, the header, with --index the index's source and header,
-// and with --report the report.  Each has the status of its kind.
+// with --report the report, with --depfile the depfile, and with --stamp
+// the stamp, last.  Each has the status of its kind.
 enum
 {
     SOURCE,
@@ -36,6 +44,8 @@ enum
     INDEX_SOURCE,
     INDEX_HEADER,
     REPORT_FILE,
+    DEPFILE_FILE,
+    STAMP_FILE,
     OUTFILES
 };
 
@@ -78,14 +88,39 @@ static bool isTheInput(const char *inputname, const std::string &output)
     return replace_sameFile(inputname, output.c_str());
 }
 
-// True when the report would take the place of another output, through
-// any spelling or link: one of the two would be lost.
-static bool isAnotherOutput(const RUN &run, const OUTFILE &report)
+// True when a file an option names (the report, the depfile, the stamp)
+// would take the place of another output, through any spelling or link:
+// one of the two would be lost.
+static bool isAnotherOutput(const RUN &run, const OUTFILE &named)
 {
     for (const OUTFILE &file : run.files)
-        if (&file != &report && file.wanted && replace_sameFile(report.name.c_str(), file.name.c_str()))
+        if (&file != &named && file.wanted && replace_sameFile(named.name.c_str(), file.name.c_str()))
             return true;
     return false;
+}
+
+// What the outputs are named after: NAME with --name, else the input's
+// name without its extension; in DIR with --output-dir, else beside the
+// input.
+static std::string outputStem(const OPTIONS &options)
+{
+    const std::string input = derivedName(options.input, "");
+    const std::string stem = options.name ? options.name : fileNameOf(input);
+    std::string directory = input.substr(0, input.size() - fileNameOf(input).size());
+    if (options.outputDir)
+    {
+        directory = options.outputDir;
+        if (!strchr(PATH_SEPARATORS, directory.back()))
+            directory += '/';
+    }
+    return directory + stem;
+}
+
+// The header as the sources include it: by the name the format gives it,
+// or with --name by its own.
+static std::string includedHeader(const RUN &run)
+{
+    return run.options.name ? fileNameOf(run.files[HEADER].name) : "encyclopedia.h";
 }
 
 static void discardAll(RUN &run)
@@ -94,20 +129,44 @@ static void discardAll(RUN &run)
         output_discard(file.out);
 }
 
+// The file a depfile's rule makes: the stamp, or else the source.
+static std::string depfileTarget(const RUN &run)
+{
+    return run.options.stamp ? run.options.stamp : run.files[SOURCE].name;
+}
+
+// A name as a Make rule reads it: a space or a "#" escaped with a
+// backslash (and a backslash before one doubled), a "$" doubled.
+static std::string madeEscaped(const std::string &name)
+{
+    std::string escaped;
+    for (size_t i = 0; i < name.size(); i++)
+    {
+        const char c = name[i];
+        if (c == ' ' || c == '#')
+        {
+            for (size_t back = i; back > 0 && name[back - 1] == '\\'; back--)
+                escaped += '\\';
+            escaped += '\\';
+        }
+        escaped += c == '$' ? "$$" : std::string(1, c);
+    }
+    return escaped;
+}
+
 // The names the arguments give, each checked to be a place for an output
 // and not the input itself; 0, or the status of the first that is not.
 static int nameOutputs(RUN &run)
 {
-    static const char *const SUFFIXES[OUTFILES] = {".cpp", ".h", "_index.cpp", "_index.h", ""};
+    static const char *const SUFFIXES[INDEX_HEADER + 1] = {".cpp", ".h", "_index.cpp", "_index.h"};
     const OPTIONS &options = run.options;
+    const std::string stem = outputStem(options);
+    const char *const named[OUTFILES] = {nullptr, nullptr, nullptr, nullptr, options.report, options.depfile, options.stamp};
     for (int i = 0; i < OUTFILES; i++)
     {
         OUTFILE &file = run.files[i];
-        file.wanted = i <= HEADER || (i == REPORT_FILE ? options.report != nullptr : options.indexed);
-        if (i == REPORT_FILE)
-            file.name = options.report ? options.report : "";
-        else
-            file.name = derivedName(options.input, SUFFIXES[i]);
+        file.wanted = i <= HEADER || (i <= INDEX_HEADER ? options.indexed : named[i] != nullptr);
+        file.name = i <= INDEX_HEADER ? stem + SUFFIXES[i] : named[i] ? named[i] : "";
         file.status = i == HEADER || i == INDEX_HEADER ? STATUS_HEADER : STATUS_SOURCE;
     }
     for (const OUTFILE &file : run.files)
@@ -122,6 +181,18 @@ static int nameOutputs(RUN &run)
         fprintf(stderr, NOT_INCLUDABLE, printable(indexheader).c_str());
         return STATUS_REFUSED;
     }
+    if (options.name && !isIncludable(includedHeader(run)))
+    {
+        fprintf(stderr, NOT_INCLUDABLE_HEADER, printable(run.files[HEADER].name).c_str());
+        return STATUS_REFUSED;
+    }
+    // A depfile is lines of names: a line break in one would end it.
+    for (const std::string &named : {std::string(options.input), depfileTarget(run)})
+        if (options.depfile && named.find_first_of("\r\n") != std::string::npos)
+        {
+            fprintf(stderr, NOT_IN_A_DEPFILE, options.depfile, printable(named).c_str());
+            return STATUS_REFUSED;
+        }
     return 0;
 }
 
@@ -157,10 +228,11 @@ static int openOutputs(RUN &run)
 {
     for (const OUTFILE &file : run.files)
     {
-        const char *const taken = !file.wanted                                                  ? nullptr
-                                  : isTheInput(run.options.input, file.name)                    ? IS_THE_INPUT
-                                  : &file == &run.files[REPORT_FILE] && isAnotherOutput(run, file) ? IS_AN_OUTPUT
-                                                                                                   : nullptr;
+        const bool named = &file >= &run.files[REPORT_FILE];
+        const char *const taken = !file.wanted                               ? nullptr
+                                  : isTheInput(run.options.input, file.name) ? IS_THE_INPUT
+                                  : named && isAnotherOutput(run, file)      ? IS_AN_OUTPUT
+                                                                             : nullptr;
         if (taken)
         {
             fprintf(stderr, taken, file.name.c_str());
@@ -169,7 +241,8 @@ static int openOutputs(RUN &run)
     }
     REPLACE_OPENED opened[OUTFILES];
     for (int i = 0; i < OUTFILES; i++)
-        opened[i] = run.files[i].wanted ? output_open(run.files[i].out, run.files[i].name.c_str()) : REPLACE_OPEN;
+        opened[i] = run.files[i].wanted && i != STAMP_FILE ? output_open(run.files[i].out, run.files[i].name.c_str())
+                                                           : REPLACE_OPEN;
     for (int i = 0; i < OUTFILES; i++)
         if (opened[i] != REPLACE_OPEN)
         {
@@ -191,7 +264,7 @@ static void writeOutputs(RUN &run, const char *invocation)
     writeBanner(header, run.files[HEADER].name.c_str(), invocation);
     writeBanner(source, run.files[SOURCE].name.c_str(), invocation);
     openGuard(header, guard);
-    writeTablesOpening(source, header, options);
+    writeTablesOpening(source, header, options, includedHeader(run));
 
     INPUT in = input_begin(run.file);
     if (run.reports.sourcename)
@@ -206,12 +279,15 @@ static void writeOutputs(RUN &run, const char *invocation)
     closeGuard(header, guard);
     if (options.indexed)
     {
-        writeIndexSource(run.files[INDEX_SOURCE].out, run.files[INDEX_SOURCE].name, invocation, run.files[INDEX_HEADER].name,
-                         run.lore, options);
+        writeIndexSource(run.files[INDEX_SOURCE].out, run.files[INDEX_SOURCE].name, invocation, includedHeader(run),
+                         run.files[INDEX_HEADER].name, run.lore, options);
         writeIndexHeader(run.files[INDEX_HEADER].out, run.files[INDEX_HEADER].name, invocation, options);
     }
     if (options.report)
         reports_write(run.reports, run.files[REPORT_FILE].out);
+    if (options.depfile)
+        output_pieces(run.files[DEPFILE_FILE].out, madeEscaped(depfileTarget(run)).c_str(), ": ",
+                      madeEscaped(options.input).c_str(), "\n");
 }
 
 static int giveUp(RUN &run, const OUTFILE &failed)
@@ -231,7 +307,22 @@ static int finish(RUN &run)
 {
     bool written[OUTFILES] = {};
     for (int i = OUTFILES - 1; i >= 0; i--)
-        written[i] = !run.files[i].wanted || output_close(run.files[i].out);
+        written[i] = !run.files[i].wanted || i == STAMP_FILE || output_close(run.files[i].out);
+    // The stamp is made once every other output is whole, so that it is
+    // the newest file of the run.
+    OUTFILE &stamp = run.files[STAMP_FILE];
+    if (stamp.wanted && std::all_of(written, written + STAMP_FILE, [](bool whole) { return whole; }))
+    {
+        const REPLACE_OPENED opened = output_open(stamp.out, stamp.name.c_str(), true);
+        if (opened != REPLACE_OPEN)
+        {
+            discardAll(run);
+            fprintf(stderr, opened == REPLACE_NOT_REGULAR ? REPLACE_NOT_A_FILE : replace_refusal(opened, CANNOT_OPEN),
+                    stamp.name.c_str());
+            return stamp.status;
+        }
+        written[STAMP_FILE] = output_close(stamp.out);
+    }
     OUTFILE *wanted[OUTFILES];
     REPLACEMENT *replacements[OUTFILES];
     size_t count = 0;
@@ -268,6 +359,13 @@ static int runSteps(RUN &run, const char *invocation)
             fprintf(stderr, INPUT_CHANGED, shown);
             return STATUS_REFUSED;
         }
+        const size_t problems = run.reports.told.size();
+        if (run.options.strict && problems > 0)
+        {
+            discardAll(run);
+            fprintf(stderr, STRICT_REFUSED, shown, problems, problems == 1 ? "" : "s");
+            return STATUS_STRICT;
+        }
         return finish(run);
     }
     catch (const std::bad_alloc &)
@@ -283,7 +381,7 @@ int lorewright_run(const OPTIONS &options, const char *invocation)
     RUN run{options, {}, {}, {}, {}};
     // Problems are gathered by line where they are asked for: told on
     // standard error with --source, written as data with --report.
-    run.reports.sourcename = options.source ? options.source : options.report ? options.input : nullptr;
+    run.reports.sourcename = options.source ? options.source : options.report || options.strict ? options.input : nullptr;
     run.reports.allBidi = options.allBidi;
     const int status = runSteps(run, invocation);
     discardAll(run);

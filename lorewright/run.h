@@ -12,7 +12,8 @@ enum STATUS
     STATUS_SOURCE = -2,        // a source output (or the report) could not be opened or written
     STATUS_HEADER = -3,        // a header output could not be
     STATUS_NO_MEMORY = -4,
-    STATUS_NOT_TOLD = -5       // a message could not be written
+    STATUS_NOT_TOLD = -5,      // a message could not be written
+    STATUS_STRICT = -6         // --strict, and a problem was reported: nothing put in place
 };
 
 // Messages go to standard error.  `invocation` is the program's name as

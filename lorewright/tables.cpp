@@ -7,10 +7,6 @@
 
 #include <algorithm>
 
-static const char SOURCE_INCLUDES[] =
-    "#include \"encyclopedia.h\"\n"
-    "#include \"glbdef.h\"\n"
-    "\n";
 
 static const char HEADER_DECLARATIONS[] =
     "struct encyclopedia_entry\n"
@@ -29,9 +25,9 @@ static const char HEADER_DECLARATIONS[] =
     "};\n"
     "\n";
 
-void writeTablesOpening(OUTPUT &source, OUTPUT &header, const OPTIONS &options)
+void writeTablesOpening(OUTPUT &source, OUTPUT &header, const OPTIONS &options, const std::string &included)
 {
-    output_text(source, SOURCE_INCLUDES);
+    output_pieces(source, "#include \"", included.c_str(), "\"\n#include \"glbdef.h\"\n\n");
     openNamespace(header, options);
     openNamespace(source, options);
     output_text(header, HEADER_DECLARATIONS);

@@ -10,7 +10,7 @@
 
 // The files' fixed openings after their banners (and the header's
 // guard): the source's includes, the namespace, the header's declarations.
-void writeTablesOpening(OUTPUT &source, OUTPUT &header, const OPTIONS &options);
+void writeTablesOpening(OUTPUT &source, OUTPUT &header, const OPTIONS &options, const std::string &included);
 // Every book, then the table of all books; nothing at all without books.
 // A paragraph longer than some compilers take is reported.
 void writeTables(OUTPUT &source, OUTPUT &header, const ENCYCLOPEDIA &lore, const INPUT &input, const OPTIONS &options,

@@ -293,6 +293,17 @@ REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name)
     return REPLACE_OPEN;
 }
 
+REPLACE_OPENED replace_openFresh(REPLACEMENT &out, const char *name)
+{
+    const REPLACE_OPENED opened = replace_open(out, name);
+    if (opened == REPLACE_OPEN && out.old)
+    {
+        fclose(out.old);   // nothing is compared, so nothing is left as it was
+        out.old = nullptr;
+    }
+    return opened;
+}
+
 // The bytes written so far are not the target's: the temporary file gets
 // them, from the target, and every later byte.
 static void diverge(REPLACEMENT &out)

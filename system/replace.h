@@ -84,6 +84,9 @@ bool replace_sameFile(const char *first, const char *second);
 // temporary file takes the mode of the file it replaces, so that replacing
 // a private file never widens it, and never more than the umask leaves.
 REPLACE_OPENED replace_open(REPLACEMENT &out, const char *name);
+// The same, for a file that takes this moment's time even where its bytes
+// stay the same (a build tool's stamp): it is always replaced.
+REPLACE_OPENED replace_openFresh(REPLACEMENT &out, const char *name);
 // Every byte of the output goes through here; a failure is told by
 // replace_close.
 void replace_write(REPLACEMENT &out, const void *bytes, size_t length);

@@ -243,6 +243,20 @@ TEST_F(GeneratedCode, BuildsUnderStrictWarningsWithItsIndex)
             ASSERT_EQ(built.status, 0) << built.err;
             EXPECT_EQ(run("./game").out, expected);
         }
+    // Named with --name, in a directory of their own, the sources include
+    // the header by its own name: no copy is needed.
+    fs::remove(dir / "encyclopedia.h");
+    fs::create_directory(dir / "gen");
+    generated = run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT),
+                    "--index lore.txt --include-guard --output-dir gen --name lore --source lore.txt");
+    ASSERT_EQ(generated.status, 0) << generated.err;
+    for (const std::string &compiler : compilers(*this))
+    {
+        SCOPED_TRACE(compiler + " --name");
+        RUN built = run(compiler, std::string("-std=c++17 ") + STRICT_FLAGS + " -Igen -I. -o game main.cpp gen/lore.cpp gen/lore_index.cpp");
+        ASSERT_EQ(built.status, 0) << built.err;
+        EXPECT_EQ(run("./game").out, expected);
+    }
 }
 
 // A key the game lacks is told at its title line, by every compiler; two

@@ -4,6 +4,7 @@
 #include "harness.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <sys/stat.h>
 
@@ -1314,13 +1315,125 @@ TEST_F(Lorewright, PrintsUsageWithoutAnArgument)
 // What a user may type besides an input: help and the version on standard
 // output; an option it does not know, or one without its name, refused
 // like a missing argument, with nothing read or written.
+// The options a build rule names its files by: --output-dir, --name (the
+// sources then include the header by its name), --depfile for the stamp
+// or the source, --stamp replaced by every run that succeeded, newest of
+// all; options before the input as after it.  Below the banner, the bytes
+// are those of a run without them.
+TEST_F(Lorewright, WritesWhereTheRuleSaysAndNamesWhatItRead)
+{
+    put("lore.txt", "B::K - N\n    Text.\n");
+    ASSERT_EQ(this->run("./lorewright", "lore.txt --index").status, 0);
+    auto belowBanner = [&](const std::string &name) {
+        const std::string text = file(name);
+        return text.substr(text.find("(Yes, this does mean you!)"));
+    };
+    const std::string plainSource = belowBanner("lore.cpp"), plainIndex = belowBanner("lore_index.cpp");
+    fs::create_directory(dir / "out");
+    const struct
+    {
+        const char *arguments;
+        const char *source, *header, *included;
+        const char *depfile, *depended;
+    } cases[] = {
+        {"lore.txt --output-dir out", "out/lore.cpp", "out/lore.h", "encyclopedia.h", nullptr, nullptr},
+        {"--output-dir out/ lore.txt", "out/lore.cpp", "out/lore.h", "encyclopedia.h", nullptr, nullptr},
+        {"lore.txt --name game_lore", "game_lore.cpp", "game_lore.h", "game_lore.h", nullptr, nullptr},
+        {"--name game_lore --output-dir out lore.txt --depfile out/lore.d", "out/game_lore.cpp", "out/game_lore.h",
+         "game_lore.h", "out/lore.d", "out/game_lore.cpp: lore.txt\n"},
+        {"lore.txt --depfile lore.d --stamp lore.stamp", "lore.cpp", "lore.h", "encyclopedia.h", "lore.d",
+         "lore.stamp: lore.txt\n"},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        const RUN run = this->run("./lorewright", std::string(c.arguments) + " --index");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(has(c.source) && has(c.header));
+        if (std::string(c.included) == "encyclopedia.h")
+        {
+            EXPECT_EQ(belowBanner(c.source), plainSource);
+        }
+        EXPECT_NE(file(c.source).find("#include \"" + std::string(c.included) + "\"\n#include \"glbdef.h\"\n"),
+                  std::string::npos);
+        const std::string index = std::string(c.source).replace(std::string(c.source).size() - 4, 4, "_index.cpp");
+        EXPECT_NE(file(index).find("#include \"" + std::string(c.included) + "\"\n"), std::string::npos);
+        if (c.depfile)
+        {
+            EXPECT_EQ(file(c.depfile), c.depended);
+        }
+    }
+    EXPECT_EQ(plainIndex.find("game_lore"), std::string::npos);
+
+    // The stamp: replaced by every run that succeeded, the outputs
+    // unchanged, and newer than every one of them.
+    const auto stampTime = [&] { return fs::last_write_time(dir / "lore.stamp"); };
+    fs::last_write_time(dir / "lore.stamp", stampTime() - std::chrono::hours(1));
+    const auto before = stampTime();
+    const auto sourceTime = fs::last_write_time(dir / "lore.cpp");
+    ASSERT_EQ(this->run("./lorewright", "lore.txt --stamp lore.stamp").status, 0);
+    EXPECT_GT(stampTime(), before);
+    EXPECT_GE(stampTime(), sourceTime);
+    EXPECT_EQ(fs::last_write_time(dir / "lore.cpp"), sourceTime) << "an unchanged output keeps its time";
+
+    // A depfile names its files as Make reads them.
+    put("my lore$#.txt", "B::K - N\n    Text.\n");
+    ASSERT_EQ(this->run("./lorewright", "'my lore$#.txt' --depfile lore.d").status, 0);
+    EXPECT_EQ(file("lore.d"), "my\\ lore$$\\#.cpp: my\\ lore$$\\#.txt\n");
+
+    // What no rule can carry is refused before anything is read.
+    const struct
+    {
+        const char *arguments, *err;
+    } refused[] = {
+        {"lore.txt --name 'a\"b'", "Unable to write a\"b.h: the source cannot include a file of that name (it holds a "
+                                   "quote, a backslash or a control character).\n"},
+        {"lore.txt --depfile lore.d --stamp 'x\ny'",
+         "Unable to write lore.d: a depfile cannot name x?y (it holds a line break).\n"},
+        {"lore.txt --stamp lore.cpp", "Unable to open lore.cpp for writing: it is another of the run's outputs.\n"},
+        {"lore.txt --depfile lore.txt", "Unable to open lore.txt for writing: it is the input.\n"},
+    };
+    for (const auto &r : refused)
+    {
+        SCOPED_TRACE(r.arguments);
+        const RUN run = this->run("./lorewright", r.arguments);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err, r.err);
+    }
+}
+
+// --strict: a run that reports a problem fails with status 250 and puts
+// nothing in place, so that every build fails until the text is mended.
+TEST_F(Lorewright, PutsNothingInPlaceUnderStrictWhereAProblemIsReported)
+{
+    put("lore.txt", "B::K - N\n    Text.\n");
+    ASSERT_EQ(this->run("./lorewright", "lore.txt --strict --stamp lore.stamp").status, 0) << "nothing to report";
+    const std::string source = file("lore.cpp");
+    fs::remove(dir / "lore.stamp");
+    put("lore.txt", "B::K - N\n    Text.\nnot a title\nB::K - Again\n");
+    const RUN run = this->run("./lorewright", "lore.txt --strict --stamp lore.stamp");
+    EXPECT_EQ(run.status, 250);
+    EXPECT_EQ(run.err, "lore.txt:3: malformed title line: not a title\n"
+                       "lore.txt:4: duplicate key B_K, first at line 1\n"
+                       "lore.txt: 2 problems reported; with --strict, no output is put in place.\n");
+    EXPECT_EQ(file("lore.cpp"), source);
+    EXPECT_FALSE(has("lore.stamp"));
+    EXPECT_EQ(this->run("./lorewright", "lore.txt --source art/lore.txt --strict").err.substr(0, 14), "art/lore.txt:3");
+}
+
 TEST_F(Lorewright, AnswersHelpAndVersionAndRefusesUnknownOptions)
 {
     const std::string usage = "Usage:\n\tlorewright encyclopedia.txt\nThis will create encyclopedia.cpp and encyclopedia.h\n";
     const std::string help =
-        usage + "Options, after the input:\n"
+        usage + "Options, before or after the input:\n"
+                "  --output-dir DIR   write the outputs in DIR instead of beside the input\n"
+                "  --name NAME        name the outputs NAME.cpp, NAME.h, ... (the source includes NAME.h)\n"
                 "  --source NAME      report each problem as NAME:LINE: and write #line directives\n"
                 "  --report FILE      write each problem to FILE too, as KIND LINE MESSAGE\n"
+                "  --strict           fail (status 250) on any problem reported, and put no output in place\n"
+                "  --depfile FILE     write a Make depfile naming the input, for the stamp or else the source\n"
+                "  --stamp FILE       replace FILE as the last act of a run that succeeded\n"
                 "  --namespace NAME   put both outputs' tables inside namespace NAME\n"
                 "  --include-guard    put the header inside an include guard\n"
                 "  --index            also write NAME_index.h and NAME_index.cpp, lookups by key and name\n"
