@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fclose(out);
         at += length;
     }
-    tileset_run();
+    tileset_run(TILESETRUN());
     leaveWorkdir(fuzzers);
     return 0;
 }

@@ -135,25 +135,6 @@ static std::string depfileTarget(const RUN &run)
     return run.options.stamp ? run.options.stamp : run.files[SOURCE].name;
 }
 
-// A name as a Make rule reads it: a space or a "#" escaped with a
-// backslash (and a backslash before one doubled), a "$" doubled.
-static std::string madeEscaped(const std::string &name)
-{
-    std::string escaped;
-    for (size_t i = 0; i < name.size(); i++)
-    {
-        const char c = name[i];
-        if (c == ' ' || c == '#')
-        {
-            for (size_t back = i; back > 0 && name[back - 1] == '\\'; back--)
-                escaped += '\\';
-            escaped += '\\';
-        }
-        escaped += c == '$' ? "$$" : std::string(1, c);
-    }
-    return escaped;
-}
-
 // The names the arguments give, each checked to be a place for an output
 // and not the input itself; 0, or the status of the first that is not.
 static int nameOutputs(RUN &run)
@@ -286,8 +267,8 @@ static void writeOutputs(RUN &run, const char *invocation)
     if (options.report)
         reports_write(run.reports, run.files[REPORT_FILE].out);
     if (options.depfile)
-        output_pieces(run.files[DEPFILE_FILE].out, madeEscaped(depfileTarget(run)).c_str(), ": ",
-                      madeEscaped(options.input).c_str(), "\n");
+        output_pieces(run.files[DEPFILE_FILE].out, replace_makeName(depfileTarget(run)).c_str(), ": ",
+                      replace_makeName(options.input).c_str(), "\n");
 }
 
 static int giveUp(RUN &run, const OUTFILE &failed)

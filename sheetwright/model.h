@@ -40,6 +40,19 @@ struct SHEETKIND
 };
 extern const SHEETKIND SHEETS[SHEET_COUNT];
 
+// The eleven generated arrays, in the order they are listed: the master
+// palette, the dungeon and mini sets, the alphabets, the sprites and their
+// palette.  Each is a sheet's tiles, or a palette.
+struct ARRAYKIND
+{
+    const char *file;
+    const char *array;
+    int sheet;     // the sheet whose tiles it holds, or -1
+    int palette;   // MASTER or SPRITE, for a palette
+};
+const int ARRAY_FILES = 11;
+extern const ARRAYKIND ARRAYS[ARRAY_FILES];
+
 // A palette meets its sheets' pixels pass after pass; a pass reads `count`
 // sheets from `first` on side by side, pixel by pixel, top row first.
 struct PALETTEPASS
@@ -72,7 +85,18 @@ struct TILESET
     std::string told[SHEET_COUNT];
     std::string refusals;   // all of it, in the order told
     bool refused;
+    std::string sheetsDirectory;   // where the sheets are read (--sheets): empty for the current directory
 };
+
+// The separators of a path's parts: "/", and on Windows "\\" too.
+#ifdef _WIN32
+const char PATH_SEPARATORS[] = "/\\";
+#else
+const char PATH_SEPARATORS[] = "/";
+#endif
+
+// `name` in `directory` (as given, or empty for the current one).
+std::string tileset_inDirectory(const std::string &directory, const std::string &name);
 
 size_t tileset_area(const TILESET &set, int sheet);
 // The pixels a pass reads of each of its sheets: the largest sheet's, the

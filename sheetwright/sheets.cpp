@@ -69,7 +69,8 @@ static void tellNearNames(TILESET &set, int sheet)
     };
     std::error_code unknown;
     std::vector<std::string> near;
-    for (std::filesystem::directory_iterator entry(".", unknown), end; !unknown && entry != end;
+    const std::string directory = set.sheetsDirectory.empty() ? "." : set.sheetsDirectory;
+    for (std::filesystem::directory_iterator entry(replace_path(directory.c_str()), unknown), end; !unknown && entry != end;
          entry.increment(unknown))
     {
         const std::string file = replace_name(entry->path().filename());
@@ -79,7 +80,7 @@ static void tellNearNames(TILESET &set, int sheet)
     }
     std::sort(near.begin(), near.end());   // the directory's order is the system's
     for (const std::string &file : near)
-        tellOf(set, sheet, NEAR_NAME, file.c_str());
+        tellOf(set, sheet, NEAR_NAME, tileset_inDirectory(set.sheetsDirectory, file).c_str());
 }
 
 static bool isPng(const std::string &filename)
@@ -173,7 +174,7 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forPict
     uint64_t bytes = 0;
     for (int i = 0; i < SHEET_COUNT; i++)
     {
-        set.files[i] = sheetFile(SHEETS[i].name);
+        set.files[i] = sheetFile(tileset_inDirectory(set.sheetsDirectory, SHEETS[i].name));
         std::error_code unknown;   // a missing file weighs nothing
         uintmax_t size = std::filesystem::file_size(set.files[i], unknown);
         bytes += unknown ? 0 : size;
@@ -196,7 +197,7 @@ static bool loadSheets(TILESET &set, SIZEGROUP groups[GROUP_COUNT], bool forPict
     bool loaded = true;
     for (int i = 0; i < SHEET_COUNT; i++)
     {
-        tellBothForms(SHEETS[i].name);
+        tellBothForms(tileset_inDirectory(set.sheetsDirectory, SHEETS[i].name));
         load_tell(said[i], enough[i], set.files[i].c_str());
         set.told[i] = said[i];
         set.refusals += said[i];

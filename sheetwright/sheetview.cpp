@@ -1,16 +1,20 @@
-// sheetview: converts the nine tile sheets in the current directory exactly
-// as sheetwright does, in memory, and draws the result as the game will
-// see it into one PNG picture (tileset.png, or the picture named).  Every
+// sheetview: converts the nine tile sheets in the current directory (or in
+// --sheets DIR) exactly as sheetwright does, in memory, and draws the
+// result as the game will see it into one PNG picture (tileset.png, or the
+// picture named).  Every
 // colour the palettes lost is told on standard output.  With --sheet NAME
 // it draws that sheet alone (into tileset-NAME.png by default), --zoom N
 // times its size.  With --report FILE it also writes what it told, as
-// data for a build step (see preview.h).  Exit status 0 when the picture
+// data for a build step (see preview.h); --depfile FILE and --stamp FILE
+// are sheetwright's.  Exit status 0 when the picture
 // (and the report) was written, 1 otherwise, or when a sheet has partly
 // transparent pixels or the set is refused (it is drawn as far as it
 // loaded), 2 for a wrong command line; --help and --version print their
 // line and exit 0.
+#include "carray.h"
 #include "preview.h"
 #include "replace.h"
+#include "rules.h"
 #include "tileset.h"
 
 #include <cctype>
@@ -18,11 +22,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-static const char USAGE[] = "Usage: sheetview [--sheet NAME [--zoom N]] [--report FILE] [PICTURE.png]\n";
+static const char USAGE[] =
+    "Usage: sheetview [--sheets DIR] [--sheet NAME [--zoom N]] [--report FILE] [--depfile FILE] [--stamp FILE]\n"
+    "                 [PICTURE.png]\n";
 static const char VERSION[] = "sheetview " WRIGHTS_VERSION "\n";
 static const char IS_THE_PICTURE[] = "Unable to write %s: it is the picture.\n";
 static const char CANNOT_WRITE_REPORT[] = "Unable to write %s.\n";
+static const char NOT_IN_A_DEPFILE[] = "Unable to write %s: a depfile cannot name %s (it holds a line break).\n";
 
 // A picture's name ends in .png, in any case: anything else is more likely
 // a sheet or a note typed by mistake than a picture wanted.
@@ -43,6 +51,9 @@ struct ASKED
 {
     const char *picture = nullptr;
     const char *report = nullptr;   // --report FILE: what is told, as data for a build step
+    const char *sheets = nullptr;   // --sheets DIR: where the sheets are read
+    const char *depfile = nullptr;  // --depfile FILE: the sheets read, for the stamp or else the picture
+    const char *stamp = nullptr;    // --stamp FILE: replaced as the last act of a run that wrote everything
     int sheet = -1;
     int zoom = 0;   // 0 until --zoom gives it
 };
@@ -62,6 +73,12 @@ static bool readArguments(int argc, char **argv, ASKED &asked)
         }
         else if (strcmp(argv[i], "--report") == 0 && i + 1 < argc && !asked.report)
             asked.report = argv[++i];
+        else if (strcmp(argv[i], "--sheets") == 0 && i + 1 < argc && !asked.sheets && argv[i + 1][0])
+            asked.sheets = argv[++i];
+        else if (strcmp(argv[i], "--depfile") == 0 && i + 1 < argc && !asked.depfile)
+            asked.depfile = argv[++i];
+        else if (strcmp(argv[i], "--stamp") == 0 && i + 1 < argc && !asked.stamp)
+            asked.stamp = argv[++i];
         else if (strcmp(argv[i], "--zoom") == 0 && i + 1 < argc && asked.zoom == 0)
         {
             char *end = nullptr;
@@ -79,17 +96,17 @@ static bool readArguments(int argc, char **argv, ASKED &asked)
     return asked.zoom == 0 || asked.sheet >= 0;   // a zoom is for one sheet's close look
 }
 
-// Neither the picture nor the report (where one is asked for) may take a
-// sheet's place or an array's, or each other's, or stand where no file
+// Neither the picture nor the files beside it (where asked for) may take a
+// sheet's place or an array's, or the picture's, or stand where no file
 // can: false, after saying so, when one would.
-static bool writableNames(const char *picture, const char *report)
+static bool writableNames(const char *picture, const ASKED &asked)
 {
-    for (const char *name : {picture, report})
+    for (const char *name : {picture, asked.report, asked.depfile, asked.stamp})
     {
         const char *taken = nullptr;
         if (name && !enoughMemory([&] {
-                taken = tileset_nameTaken(name);
-                if (!taken && name == report && replace_sameFile(report, picture))
+                taken = tileset_nameTaken(name, asked.sheets);
+                if (!taken && name != picture && replace_sameFile(name, picture))
                     taken = IS_THE_PICTURE;
             }))
         {
@@ -103,6 +120,30 @@ static bool writableNames(const char *picture, const char *report)
         }
     }
     return true;
+}
+
+// The sheets the conversion read, and their directory, for a depfile.
+static std::vector<std::string> readSheets(const TILESET &set, const ASKED &asked)
+{
+    std::vector<std::string> read = {asked.sheets ? asked.sheets : "."};
+    for (const std::string &file : set.files)
+        read.push_back(file);
+    return read;
+}
+
+// The depfile (its rule the stamp's, or else the picture's) and the stamp,
+// last, for a build rule; false at the first that could not be written.
+static bool writeRuleFiles(const ASKED &asked, const char *picture, const std::vector<std::string> &read)
+{
+    const std::string target = asked.stamp ? asked.stamp : picture;
+    for (const std::string &name : read)
+        if (asked.depfile && (!rules_fitsDepfile(name) || !rules_fitsDepfile(target)))
+        {
+            printf(NOT_IN_A_DEPFILE, asked.depfile, (rules_fitsDepfile(name) ? target : name).c_str());
+            return false;
+        }
+    return (!asked.depfile || rules_writeDepfile(asked.depfile, target, read)) &&
+           (!asked.stamp || rules_touchStamp(asked.stamp));
 }
 
 int main(int argc, char **argv)
@@ -123,7 +164,7 @@ int main(int argc, char **argv)
     }
     const std::string alone = asked.sheet >= 0 ? std::string("tileset-") + SHEETS[asked.sheet].name + ".png" : "";
     const char *picture = asked.picture ? asked.picture : asked.sheet >= 0 ? alone.c_str() : "tileset.png";
-    if (!writableNames(picture, asked.report))
+    if (!writableNames(picture, asked))
     {
         replace_messagesTold(stdout, stderr);
         return 1;
@@ -131,7 +172,7 @@ int main(int argc, char **argv)
     // A set refused for its sheets is drawn as far as it loaded; one that
     // memory stopped is not drawn.
     TILESET set;
-    if (!tileset_convert(set, true) && !set.refused)
+    if (!tileset_convert(set, true, asked.sheets) && !set.refused)
     {
         replace_messagesTold(stdout, stderr);
         return 1;
@@ -143,7 +184,10 @@ int main(int argc, char **argv)
         partlyClear = partlyClear || notes.partlyClearCount > 0;
     const char *failure = NO_MEMORY_TO_DRAW;
     std::string data;
+    std::vector<std::string> read;
     enoughMemory([&] {
+        if (asked.depfile)
+            read = readSheets(set, asked);
         for (int palette : {MASTER, SPRITE})
         {
             preview_tellLostColours(set, palette, data);
@@ -162,6 +206,13 @@ int main(int argc, char **argv)
                           replace_writeWhole(asked.report, data.data(), data.size(), opened);
     if (!reported)
         printf(CANNOT_WRITE_REPORT, asked.report);
+    const bool whole = !failure && !partlyClear && !set.refused && reported;
+    bool ruled = true;
+    if (whole && !enoughMemory([&] { ruled = writeRuleFiles(asked, picture, read); }))
+    {
+        printf(NO_MEMORY_TO_WRITE, asked.depfile ? asked.depfile : asked.stamp);
+        ruled = false;
+    }
     const bool told = replace_messagesTold(stdout, stderr);
-    return failure || partlyClear || set.refused || !reported || !told ? 1 : 0;
+    return whole && ruled && told ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "jobs.h"
 #include "palette.h"
 #include "replace.h"
+#include "rules.h"
 #include "sheets.h"
 #include "tiles.h"
 
@@ -23,11 +24,11 @@ static const char *const LOST_COLOURS[2] = {"%d colours lost in truncation to 25
 static const unsigned short MASTER_RESERVED[] = {0x0000, 0x421F, 0x43FF, 0x43F0};
 static const unsigned short SPRITE_RESERVED[] = {0x0000};
 
-bool tileset_reads(const char *filename)
+bool tileset_reads(const char *filename, const char *sheets)
 {
     for (const SHEETKIND &sheet : SHEETS)
         for (const char *form : {".bmp", ".png"})
-            if (replace_sameFile(filename, (std::string(sheet.name) + form).c_str()))
+            if (replace_sameFile(filename, tileset_inDirectory(sheets ? sheets : "", std::string(sheet.name) + form).c_str()))
                 return true;
     return false;
 }
@@ -35,12 +36,12 @@ bool tileset_reads(const char *filename)
 const char TILESET_IS_A_SHEET[] = "Unable to write %s: it is one of the sheets.\n";
 const char TILESET_IS_AN_ARRAY[] = "Unable to write %s: it is one of the arrays.\n";
 
-const char *tileset_nameTaken(const char *filename)
+const char *tileset_nameTaken(const char *filename, const char *sheets, const char *arrays)
 {
-    if (tileset_reads(filename))
+    if (tileset_reads(filename, sheets))
         return TILESET_IS_A_SHEET;
     for (const ARRAYKIND &kind : ARRAYS)
-        if (replace_sameFile(filename, kind.file))
+        if (replace_sameFile(filename, tileset_inDirectory(arrays ? arrays : "", kind.file).c_str()))
             return TILESET_IS_AN_ARRAY;
     return nullptr;
 }
@@ -107,6 +108,14 @@ static const char NO_MEMORY_TO_CONVERT[] = "Not enough memory to convert the til
 static const char PARTIAL_BAND[] = "%s: rows %d to %d are not a whole band of %d rows; they are left out of the tiles.\n";
 static const char PARTIAL_ROW[] = "%s: row %d is not a whole band of %d rows; it is left out of the tiles.\n";
 
+bool tileset_leavesRowsOut(const TILESET &set)
+{
+    for (int i = 0; i < SHEET_COUNT; i++)
+        if (int(wholeBands(set.width[i], set.height[i], SHEETS[i].cell)) * SHEETS[i].cell < set.height[i])
+            return true;
+    return false;
+}
+
 // Rows below the last whole band are cut into no tile: each sheet that
 // has them is told, in load order.
 static void tellPartialBands(const TILESET &set)
@@ -123,9 +132,10 @@ static void tellPartialBands(const TILESET &set)
 
 // Loading tells which sheet memory ran short for; what runs out of it
 // anywhere else is told as the conversion's.
-bool tileset_convert(TILESET &set, bool forPicture)
+bool tileset_convert(TILESET &set, bool forPicture, const char *sheets)
 {
     set = TILESET();
+    set.sheetsDirectory = sheets ? sheets : "";
     if (load_pixelLimit() == 0)
     {
         fputs(LOAD_BAD_LIMIT, stdout);
@@ -192,24 +202,11 @@ void tileset_release(TILESET &set)
     }
 }
 
-const ARRAYKIND ARRAYS[ARRAY_FILES] = {
-    {"master.pal.c", "master_Palette", -1, MASTER},
-    {"dungeon16_16.c", "dungeon16_Tiles", DUNGEON16, -1},
-    {"mini16_16.c", "mini16_Tiles", MINI16, -1},
-    {"minif16_16.c", "minif16_Tiles", MINIF16, -1},
-    {"alphabet_classic_8.c", "alphabet_classic_Tiles", ALPHABET_CLASSIC, -1},
-    {"alphabet_brass_8.c", "alphabet_brass_Tiles", ALPHABET_BRASS, -1},
-    {"alphabet_shadow_8.c", "alphabet_shadow_Tiles", ALPHABET_SHADOW, -1},
-    {"alphabet_light_8.c", "alphabet_light_Tiles", ALPHABET_LIGHT, -1},
-    {"alphabet_heavy_8.c", "alphabet_heavy_Tiles", ALPHABET_HEAVY, -1},
-    {"sprite16_16.c", "sprite16_Tiles", SPRITE16, -1},
-    {"sprite.pal.c", "sprite_Palette", -1, SPRITE},
-};
-
 // One generated array: a tile set (bytes) or a palette (shorts).
 struct ARRAYFILE
 {
-    const char *filename, *arrayname;
+    std::string filename;
+    const char *arrayname;
     const unsigned char *tiles;
     const unsigned short *colours;
     int count;
@@ -222,7 +219,7 @@ struct ARRAYFILE
 // written whole are they put in place, as one set (a new palette never
 // stands beside old tiles); otherwise every file stays as it was.  True
 // when all were.
-static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES], bool strings)
+static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES], bool strings, const char *sheets)
 {
     int largestFirst[ARRAY_FILES];
     uint64_t values = 0;
@@ -239,14 +236,15 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES], bool strings)
         // A link from an array's name to a sheet would replace the art (a
         // name of its own is replaced, not written through).
         std::error_code unknown;
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(file.filename, unknown)) &&
-            tileset_reads(file.filename))
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(replace_path(file.filename.c_str()), unknown)) &&
+            tileset_reads(file.filename.c_str(), sheets))
         {
             file.failure = CANNOT_WRITE;
             return;
         }
-        file.failure = file.tiles ? writeArray(file.out, file.filename, file.arrayname, file.tiles, file.count, strings)
-                                  : writeArray(file.out, file.filename, file.arrayname, file.colours, file.count);
+        const char *const name = file.filename.c_str();
+        file.failure = file.tiles ? writeArray(file.out, name, file.arrayname, file.tiles, file.count, strings)
+                                  : writeArray(file.out, name, file.arrayname, file.colours, file.count);
         if (file.failure == NO_MEMORY_TO_WRITE)
             throw std::bad_alloc();   // so that it is written again alone
     });
@@ -254,7 +252,7 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES], bool strings)
     for (int i = 0; i < ARRAY_FILES; i++)
         if (files[i].failure)
         {
-            printf(files[i].failure, files[i].filename);
+            printf(files[i].failure, files[i].filename.c_str());
             written = false;
         }
     if (!written)
@@ -264,18 +262,25 @@ static bool writeSideBySide(ARRAYFILE files[ARRAY_FILES], bool strings)
         set[i] = &files[i].out;
     const size_t placed = replace_commitAll(set, ARRAY_FILES);
     if (placed < ARRAY_FILES)
-        printf(CANNOT_WRITE, files[placed].filename);
+        printf(CANNOT_WRITE, files[placed].filename.c_str());
     return placed == ARRAY_FILES;
 }
 
-bool tileset_write(const TILESET &set, bool strings)
+bool tileset_write(const TILESET &set, bool strings, const char *arrays)
 {
     ARRAYFILE files[ARRAY_FILES] = {};
+    if (!enoughMemory([&] {
+            for (int i = 0; i < ARRAY_FILES; i++)
+                files[i].filename = tileset_inDirectory(arrays ? arrays : "", ARRAYS[i].file);
+        }))
+    {
+        printf(NO_MEMORY_TO_WRITE, ARRAYS[0].file);
+        return false;
+    }
     for (int i = 0; i < ARRAY_FILES; i++)
     {
         const ARRAYKIND &kind = ARRAYS[i];
         ARRAYFILE &file = files[i];
-        file.filename = kind.file;
         file.arrayname = kind.array;
         if (kind.sheet >= 0)
         {
@@ -288,61 +293,112 @@ bool tileset_write(const TILESET &set, bool strings)
             file.count = 256;
         }
     }
-    return writeSideBySide(files, strings);
+    return writeSideBySide(files, strings, set.sheetsDirectory.empty() ? nullptr : set.sheetsDirectory.c_str());
 }
 
-bool tileset_describe(const TILESET &set, const char *filename)
+static const char STRICT_REFUSED[] = "Nothing is written (--strict): the set loses colours or leaves rows out.\n";
+static const char NOT_A_NAMESPACE[] = "The namespace %s is not a C identifier.\n";
+static const char IS_ANOTHER_OUTPUT[] = "Unable to write %s: it is another of the run's outputs.\n";
+static const char NOT_IN_A_DEPFILE[] = "Unable to write %s: a depfile cannot name %s (it holds a line break).\n";
+
+static bool isIdentifier(const char *name)
 {
-    std::string text;
-    char line[128];
-    for (int i = 0; i < SHEET_COUNT; i++)
-    {
-        const int cell = SHEETS[i].cell;
-        const size_t cells = wholeBands(set.width[i], set.height[i], cell) * size_t(set.width[i] / cell);
-        snprintf(line, sizeof line, "sheet %s %d %d %d %zu\n", SHEETS[i].name, set.width[i], set.height[i], cell, cells);
-        text += line;
-    }
-    for (int palette : {MASTER, SPRITE})
-    {
-        snprintf(line, sizeof line, "palette %s %d\n", palette == MASTER ? "master" : "sprite",
-                 set.palettes[palette].transparent);
-        text += line;
-    }
-    REPLACE_OPENED opened;
-    if (replace_writeWhole(filename, text.data(), text.size(), opened))
-        return true;
-    if (opened == REPLACE_NO_MEMORY)
-        throw std::bad_alloc();
-    printf(replace_refusal(opened, CANNOT_WRITE), filename);
-    return false;
+    if (!*name || (*name >= '0' && *name <= '9'))
+        return false;
+    for (const char *c = name; *c; c++)
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') || *c == '_'))
+            return false;
+    return true;
 }
 
-int tileset_run(const char *description, bool strings)
+// The files the run writes beside the arrays, as asked, in the order they
+// are written.
+static std::vector<const char *> besideTheArrays(const TILESETRUN &asked)
 {
-    // A description never takes a sheet's place or an array's: refused
-    // before anything is read or written.
-    const char *taken = nullptr;
-    if (description && !enoughMemory([&] { taken = tileset_nameTaken(description); }))
-        taken = NO_MEMORY_TO_WRITE;
-    if (taken)
+    std::vector<const char *> names;
+    for (const char *name : {asked.description, asked.header, asked.depfile, asked.stamp})
+        if (name)
+            names.push_back(name);
+    return names;
+}
+
+// What the run is asked for that it cannot do, told before anything is
+// read: false where something was.
+static bool askedFor(const TILESETRUN &asked)
+{
+    if (asked.nspace && !isIdentifier(asked.nspace))
     {
-        printf(taken, description);
-        return 0;
+        printf(NOT_A_NAMESPACE, asked.nspace);
+        return false;
     }
+    const std::vector<const char *> beside = besideTheArrays(asked);
+    for (const char *name : beside)
+    {
+        const char *taken = nullptr;
+        if (!enoughMemory([&] {
+                taken = tileset_nameTaken(name, asked.sheets, asked.arrays);
+                for (const char *other : beside)
+                    taken = taken || other == name || !replace_sameFile(name, other) ? taken : IS_ANOTHER_OUTPUT;
+            }))
+            taken = NO_MEMORY_TO_WRITE;
+        if (taken)
+        {
+            printf(taken, name);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The depfile's rule: the stamp, or else the first array, made of the
+// sheets the run read and their directory (a sheet added in another form
+// changes it).
+static bool writeDepfile(const TILESETRUN &asked, const TILESET &set)
+{
+    const std::string target = asked.stamp ? asked.stamp : tileset_inDirectory(asked.arrays ? asked.arrays : "", ARRAYS[0].file);
+    std::vector<std::string> read = {asked.sheets ? asked.sheets : "."};
+    for (const std::string &file : set.files)
+        read.push_back(file);
+    for (const std::string &name : read)
+        if (!rules_fitsDepfile(name) || !rules_fitsDepfile(target))
+        {
+            printf(NOT_IN_A_DEPFILE, asked.depfile, (rules_fitsDepfile(name) ? target : name).c_str());
+            return false;
+        }
+    return rules_writeDepfile(asked.depfile, target, read);
+}
+
+// The files beside the arrays, in order, the stamp last; false at the
+// first that could not be written.
+static bool writeBeside(const TILESETRUN &asked, const TILESET &set)
+{
+    return (!asked.description || rules_writeDescription(set, asked.description)) &&
+           (!asked.header || rules_writeHeader(set, asked.header, asked.nspace)) &&
+           (!asked.depfile || writeDepfile(asked, set)) && (!asked.stamp || rules_touchStamp(asked.stamp));
+}
+
+int tileset_run(const TILESETRUN &asked)
+{
+    if (!askedFor(asked))
+        return TILESET_NOT_WRITTEN;
     TILESET set;
-    if (!tileset_convert(set))
-        return 0;
+    if (!tileset_convert(set, false, asked.sheets))
+        return TILESET_NOT_WRITTEN;
     tileset_tellLost(set, MASTER);
     tileset_tellLost(set, SPRITE);
-    tileset_releasePixels(set);
-    bool written = tileset_write(set, strings);
-    if (written && description)
+    if (asked.strict && (set.palettes[MASTER].lost || set.palettes[SPRITE].lost || tileset_leavesRowsOut(set)))
     {
-        bool described = false;
-        if (!enoughMemory([&] { described = tileset_describe(set, description); }))
-            printf(NO_MEMORY_TO_WRITE, description);
-        written = described;
+        fputs(STRICT_REFUSED, stdout);
+        tileset_release(set);
+        return TILESET_STRICT;
+    }
+    tileset_releasePixels(set);
+    bool written = tileset_write(set, asked.strings, asked.arrays);
+    if (written && !enoughMemory([&] { written = writeBeside(asked, set); }))
+    {
+        printf(NO_MEMORY_TO_WRITE, besideTheArrays(asked).front());
+        written = false;
     }
     tileset_release(set);
-    return written ? 1 : 0;
+    return written ? TILESET_DONE : TILESET_NOT_WRITTEN;
 }

@@ -82,3 +82,21 @@ char **replace_typedArguments(int &argc, char **argv)
 #endif
 }
 
+std::string replace_makeName(const std::string &name)
+{
+    std::string made;
+    for (size_t i = 0; i < name.size(); i++)
+    {
+        const char c = name[i];
+        if (c == ' ' || c == '#')
+        {
+            for (size_t back = i; back > 0 && name[back - 1] == '\\'; back--)
+                made += '\\';
+            made += '\\';
+        }
+        if (c == '$')
+            made += '$';
+        made += c;
+    }
+    return made;
+}

@@ -130,3 +130,6 @@ char **replace_typedArguments(int &argc, char **argv);
 std::filesystem::path replace_path(const char *name);
 FILE *replace_openFile(const char *name, const char *mode);
 std::string replace_name(const std::filesystem::path &path);
+// A name as a Make rule (or a depfile) reads it: a space or a "#" escaped
+// with a backslash, and a backslash before one doubled; a "$" doubled.
+std::string replace_makeName(const std::string &name);

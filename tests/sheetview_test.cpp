@@ -1181,7 +1181,8 @@ TEST_F(Sheetview, LeavesNoHalfWrittenPictureOnAFullDisk)
 // nothing.
 TEST_F(Sheetview, RefusesToWriteOverASheetOrAnythingButAPicture)
 {
-    const std::string USAGE = "Usage: sheetview [--sheet NAME [--zoom N]] [--report FILE] [PICTURE.png]\n";
+    const std::string USAGE = "Usage: sheetview [--sheets DIR] [--sheet NAME [--zoom N]] [--report FILE] [--depfile FILE] [--stamp FILE]\n"
+        "                 [PICTURE.png]\n";
     const struct
     {
         const char *what;
