@@ -109,8 +109,9 @@ static std::string outputStem(const OPTIONS &options)
     std::string directory = input.substr(0, input.size() - fileNameOf(input).size());
     if (options.outputDir)
     {
-        directory = options.outputDir;
-        if (!strchr(PATH_SEPARATORS, directory.back()))
+        // The current directory adds nothing to the names (a build tool's "." among them).
+        directory = strcmp(options.outputDir, ".") == 0 ? "" : options.outputDir;
+        if (!directory.empty() && !strchr(PATH_SEPARATORS, directory.back()))
             directory += '/';
     }
     return directory + stem;

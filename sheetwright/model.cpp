@@ -55,7 +55,7 @@ size_t tileset_passArea(const TILESET &set, const PALETTEPASS &pass)
 
 std::string tileset_inDirectory(const std::string &directory, const std::string &name)
 {
-    if (directory.empty())
+    if (directory.empty() || directory == ".")   // the current directory adds nothing to the name
         return name;
     return strchr(PATH_SEPARATORS, directory.back()) ? directory + name : directory + "/" + name;
 }

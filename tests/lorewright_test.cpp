@@ -1339,6 +1339,7 @@ TEST_F(Lorewright, WritesWhereTheRuleSaysAndNamesWhatItRead)
         {"lore.txt --output-dir out", "out/lore.cpp", "out/lore.h", "encyclopedia.h", nullptr, nullptr},
         {"--output-dir out/ lore.txt", "out/lore.cpp", "out/lore.h", "encyclopedia.h", nullptr, nullptr},
         {"lore.txt --name game_lore", "game_lore.cpp", "game_lore.h", "game_lore.h", nullptr, nullptr},
+        {"lore.txt --output-dir . --depfile lore.d", "lore.cpp", "lore.h", "encyclopedia.h", "lore.d", "lore.cpp: lore.txt\n"},
         {"--name game_lore --output-dir out lore.txt --depfile out/lore.d", "out/game_lore.cpp", "out/game_lore.h",
          "game_lore.h", "out/lore.d", "out/game_lore.cpp: lore.txt\n"},
         {"lore.txt --depfile lore.d --stamp lore.stamp", "lore.cpp", "lore.h", "encyclopedia.h", "lore.d",
