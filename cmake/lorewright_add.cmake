@@ -77,14 +77,15 @@ function(lorewright_add_encyclopedia target source)
     list(APPEND compiled "${files}/encyclopedia_index.cpp")
   endif()
   if(NOT driver)
-    _wrights_check_own(${function} "${files}" encyclopedia.d encyclopedia.d ${written})
+    _wrights_check_own(${function} "${files}" encyclopedia.d ${written})
     _wrights_program(lorewright program program_depends)
     get_property(scripts GLOBAL PROPERTY WRIGHTS_SCRIPTS)
     _wrights_shown("${source}" shown_source)
     _wrights_shown("${dir}" shown_dir)
     # lorewright writes beside its input and its source always includes
     # "encyclopedia.h", so it runs on a link to it named encyclopedia.txt.
-    _wrights_mark("${files}" mark)
+    _wrights_state("${files}" state)
+    _wrights_mark("${state}" mark)
     _wrights_watch_outputs(watch)
     # The step writes its depfile itself, before it makes its last check of
     # the inputs; under Ninja, one transformed after the step (CMP0116)
@@ -93,19 +94,19 @@ function(lorewright_add_encyclopedia target source)
     cmake_policy(PUSH)
     cmake_policy(SET CMP0116 OLD)
     add_custom_command(
-      OUTPUT "${files}/.wrights-done"
+      OUTPUT "${state}/.wrights-done"
       BYPRODUCTS ${generated}
       COMMAND "${CMAKE_COMMAND}"
-              "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DSHOWN_SOURCE=${shown_source}" "-DDIRECTORY=${files}"
+              "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DSHOWN_SOURCE=${shown_source}" "-DDIRECTORY=${files}" "-DSTATE=${state}"
               "-DMARK=${mark}" "-DWATCH_OUTPUTS=${watch}"
               "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}" "-DINDEX=${index}" "-DBIDI=${arg_BIDI}"
               -P "${scripts}/lorewright_run.cmake"
       DEPENDS ${program_depends} "${scripts}/lorewright_run.cmake" ${source_depends} ${arg_DEPENDS}
-      DEPFILE "${files}/encyclopedia.d"
+      DEPFILE "${state}/encyclopedia.d"
       COMMENT "lorewright: ${shown_source} -> ${target} (${shown_dir})"
       VERBATIM)
     cmake_policy(POP)
-    _wrights_drive(encyclopedia "${dir}" driver "${files}/.wrights-done")
+    _wrights_drive(encyclopedia "${dir}" driver "${state}/.wrights-done")
   endif()
   _wrights_hold(${target} encyclopedia "${arg_NAMESPACE}" "${dir}" "${call}")
   set(attach_include "${out}")

@@ -1,5 +1,6 @@
 # Build step of lorewright_add_encyclopedia:
 #   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> [-DSHOWN_SOURCE=<path as shown>] -DDIRECTORY=<dir>
+#         [-DSTATE=<the build tree's directory for the depfile and the mark, by default <dir>>]
 #         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] [-DBIDI=any|unpaired] [-DWATCH_OUTPUTS=ON]
 #         [-DMARK=<the mark as the build tool names it>]
 #         -P lorewright_run.cmake
@@ -23,14 +24,22 @@ include("${CMAKE_CURRENT_LIST_DIR}/wrights_work.cmake")
 if(NOT SHOWN_SOURCE)
   set(SHOWN_SOURCE "${SOURCE}")
 endif()
+# The step's depfile and mark stand in its own build tree's directory, so
+# that two trees (or generators) that share <dir> never read each other's;
+# in <dir> itself where none is given.
+set(state_depfile "")
+if(NOT STATE)
+  set(STATE "${DIRECTORY}")
+  set(state_depfile encyclopedia.d)
+endif()
 set(outputs encyclopedia.cpp encyclopedia.h)   # the source first, as lorewright puts its own in place
 set(index "")
 if(INDEX)
   list(APPEND outputs encyclopedia_index.cpp encyclopedia_index.h)
   set(index --index)
 endif()
-wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d encyclopedia.d ${outputs})
-file(MAKE_DIRECTORY "${DIRECTORY}")
+wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d ${state_depfile} ${outputs})
+file(MAKE_DIRECTORY "${DIRECTORY}" "${STATE}")
 # The source is a dependency that may go missing without stopping the
 # build tool: then this step runs, and tells it.
 # With WATCH_OUTPUTS (a Makefile build, which otherwise never looks at a
@@ -40,7 +49,7 @@ if(WATCH_OUTPUTS)
   set(watched ${outputs})
   list(TRANSFORM watched PREPEND "${DIRECTORY}/")
 endif()
-wrights_write_step_depfile("${DIRECTORY}" encyclopedia.d "${MARK}" "${SOURCE}" ${watched})
+wrights_write_step_depfile("${STATE}" encyclopedia.d "${MARK}" "${SOURCE}" ${watched})
 wrights_check_inputs(lorewright_add_encyclopedia "${SOURCE}")
 # Told in the step's own words: no program runs where the source's
 # tree points.
@@ -152,11 +161,11 @@ if(NOT reported STREQUAL "")
     message(FATAL_ERROR "${summary} (STRICT)")
   endif()
 endif()
-wrights_list_written("${DIRECTORY}" encyclopedia.d ${outputs})
+wrights_list_written("${DIRECTORY}" ${state_depfile} ${outputs})
 wrights_put_in_place("${work}" "${DIRECTORY}" "${linked}" ${outputs})
-wrights_settle_written("${DIRECTORY}" encyclopedia.d ${outputs})
+wrights_settle_written("${DIRECTORY}" ${state_depfile} ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(NOT reported STREQUAL "")
   message(WARNING "${summary}")
 endif()
-wrights_mark_done("${DIRECTORY}" lorewright "${before}" "${SOURCE}")
+wrights_mark_done("${STATE}" lorewright "${before}" "${SOURCE}")

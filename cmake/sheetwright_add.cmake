@@ -254,7 +254,7 @@ function(sheetwright_add_tileset target images)
     set(renamers ${compiled})
   endif()
   if(NOT driver)
-    _wrights_check_own(${function} "${out}" tileset.d tileset.d ${own})
+    _wrights_check_own(${function} "${out}" tileset.d ${own})
     _wrights_program(sheetwright program program_depends)
     set(preview "")
     set(sheetview "")
@@ -265,7 +265,8 @@ function(sheetwright_add_tileset target images)
     endif()
     _wrights_shown("${images}" shown_images)
     _wrights_shown("${dir}" shown_dir)
-    _wrights_mark("${out}" mark)
+    _wrights_state("${out}" state)
+    _wrights_mark("${state}" mark)
     _wrights_watch_outputs(watch)
     _sheetwright_forms("${read}" forms)
     # The depfile names the images directory (a sheet added, removed or
@@ -278,21 +279,21 @@ function(sheetwright_add_tileset target images)
     cmake_policy(PUSH)
     cmake_policy(SET CMP0116 OLD)
     add_custom_command(
-      OUTPUT "${out}/.wrights-done"
+      OUTPUT "${state}/.wrights-done"
       BYPRODUCTS ${arrays} "${out}/${header}" ${renamers} ${preview}
       COMMAND "${CMAKE_COMMAND}"
               "-DSHEETWRIGHT=${program}" "-DSHEETVIEW=${sheetview}" "-DMARK=${mark}"
               "-DARRAYS=${arrays_form}" "-DWATCH_OUTPUTS=${watch}" "-DFORMS=${forms}"
-              "-DIMAGES=${images}" "-DSHOWN_IMAGES=${shown_images}" "-DDIRECTORY=${out}"
+              "-DIMAGES=${images}" "-DSHOWN_IMAGES=${shown_images}" "-DDIRECTORY=${out}" "-DSTATE=${state}"
               "-DHEADER=${arg_HEADER}" "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
               -P "${scripts}/sheetwright_run.cmake"
       DEPENDS ${program_depends} ${sheetview_depends} "${scripts}/sheetwright_run.cmake" ${sheets_depends}
               ${arg_DEPENDS}
-      DEPFILE "${out}/tileset.d"
+      DEPFILE "${state}/tileset.d"
       COMMENT "sheetwright: ${shown_images} -> ${target} (${shown_dir})"
       VERBATIM)
     cmake_policy(POP)
-    _wrights_drive(tileset "${dir}" driver "${out}/.wrights-done")
+    _wrights_drive(tileset "${dir}" driver "${state}/.wrights-done")
   endif()
   _wrights_hold(${target} tileset "${arg_NAMESPACE}" "${dir}" "${call}")
   if(arg_PREVIEW)

@@ -1,6 +1,7 @@
 # Build step of sheetwright_add_tileset:
 #   cmake -DSHEETWRIGHT=<program> [-DSHEETVIEW=<program>] -DIMAGES=<dir> [-DSHOWN_IMAGES=<dir as shown>]
-#         -DDIRECTORY=<dir> -DHEADER=<name> [-DNAMESPACE=<name>] -DSTRICT=ON|OFF
+#         -DDIRECTORY=<dir> [-DSTATE=<the build tree's directory for the depfile and the mark, by default <dir>>]
+#         -DHEADER=<name> [-DNAMESPACE=<name>] -DSTRICT=ON|OFF
 #         [-DARRAYS=classic|strings] [-DWATCH_OUTPUTS=ON] [-DFORMS=<bmp or png for each sheet, by commas>]
 #         [-DMARK=<the mark as the build tool names it>] -P sheetwright_run.cmake
 # Links the nine sheets (or copies those it cannot link) into a directory
@@ -200,15 +201,23 @@ set(outputs ${WRIGHTS_TILE_ARRAYS} ${headers} ${renamers})
 if(SHEETVIEW)
   list(APPEND outputs tileset-lost.txt tileset.png)
 endif()
-wrights_check_written(sheetwright_add_tileset "${DIRECTORY}" tileset.d tileset.d ${outputs})
-file(MAKE_DIRECTORY "${DIRECTORY}")
+# The step's depfile and mark stand in its own build tree's directory, so
+# that two trees (or generators) that share <dir> never read each other's;
+# in <dir> itself where none is given.
+set(state_depfile "")
+if(NOT STATE)
+  set(STATE "${DIRECTORY}")
+  set(state_depfile tileset.d)
+endif()
+wrights_check_written(sheetwright_add_tileset "${DIRECTORY}" tileset.d ${state_depfile} ${outputs})
+file(MAKE_DIRECTORY "${DIRECTORY}" "${STATE}")
 # Each sheet in the one form sheetwright will take, NAME.bmp or else
 # NAME.png; one of neither form is told missing below.  Only that form is
 # linked for sheetwright, so both forms are told here, in its words.
 set(read "")
 set(last_read "")   # the last run's depfile (checked this step's own above): the sheets it read
-if(EXISTS "${DIRECTORY}/tileset.d")
-  file(READ "${DIRECTORY}/tileset.d" last_read)
+if(EXISTS "${STATE}/tileset.d")
+  file(READ "${STATE}/tileset.d" last_read)
 endif()
 foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
   if(EXISTS "${IMAGES}/${sheet}.bmp" AND EXISTS "${IMAGES}/${sheet}.png")
@@ -237,7 +246,7 @@ if(WATCH_OUTPUTS)
   set(watched ${outputs})
   list(TRANSFORM watched PREPEND "${DIRECTORY}/")
 endif()
-wrights_write_step_depfile("${DIRECTORY}" tileset.d "${MARK}" "${IMAGES}" ${read} ${watched})
+wrights_write_step_depfile("${STATE}" tileset.d "${MARK}" "${IMAGES}" ${read} ${watched})
 wrights_check_inputs(sheetwright_add_tileset ${read})
 # A sheet in neither form is told as sheetwright tells a missing sheet, by
 # the name the step read it by, with each file of the directory whose name
@@ -414,14 +423,14 @@ endforeach()
 if(NAMESPACE)
   file(MAKE_DIRECTORY "${DIRECTORY}/${NAMESPACE}")
 endif()
-wrights_list_written("${DIRECTORY}" tileset.d ${outputs})
+wrights_list_written("${DIRECTORY}" ${state_depfile} ${outputs})
 wrights_put_in_place("${work}" "${DIRECTORY}" "${linked}" ${outputs})
-wrights_settle_written("${DIRECTORY}" tileset.d ${outputs})
+wrights_settle_written("${DIRECTORY}" ${state_depfile} ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(messages)
   message(WARNING "sheetwright reported problems with ${IMAGES}:\n${messages}")
 endif()
-wrights_mark_done("${DIRECTORY}" sheetwright "${before}" ${read} FILE_NAME)
+wrights_mark_done("${STATE}" sheetwright "${before}" ${read} FILE_NAME)
 if(SHEETVIEW)
   message(NOTICE "${PICTURE_LINE}")
 endif()

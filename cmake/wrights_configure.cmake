@@ -363,6 +363,20 @@ endfunction()
 # The step's mark as the build tool names it, for the depfile's first
 # line, which must name it so: under Ninja, from the top build directory
 # where it lies within, else whole.
+# Where a step keeps what is this build tree's own, in `variable`: its
+# depfile and its mark, in a directory of the tree for each output
+# directory, so that two trees (or generators) that share an output
+# directory never read each other's.
+function(_wrights_state directory variable)
+  string(MD5 key "${directory}")
+  string(SUBSTRING "${key}" 0 16 key)
+  set(state "${CMAKE_BINARY_DIR}/wrights-state/${key}")
+  if(directory MATCHES "\\$<")
+    string(APPEND state "/$<CONFIG>")   # each configuration's outputs, each its own
+  endif()
+  set(${variable} "${state}" PARENT_SCOPE)
+endfunction()
+
 function(_wrights_mark directory variable)
   file(RELATIVE_PATH relative "${CMAKE_BINARY_DIR}" "${directory}/.wrights-done")
   if(relative MATCHES "^\\.\\./" OR IS_ABSOLUTE "${relative}" OR NOT CMAKE_GENERATOR MATCHES "Ninja")

@@ -547,6 +547,7 @@ endfunction()
 # as their output for one that is older).
 function(wrights_mark_done directory program before)
   cmake_parse_arguments(PARSE_ARGV 3 arg "FILE_NAME" "" "")
+  _wrights_collect_stale("${directory}")   # marks that killed runs left
   string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
   set(stamp "${directory}/.wrights-stamp-${name}")
   file(TOUCH "${stamp}")
