@@ -4,7 +4,7 @@
 function(lorewright_add_encyclopedia target source)
   set(function lorewright_add_encyclopedia)
   cmake_parse_arguments(PARSE_ARGV 2 arg "STRICT;INDEX"
-                        "OUTPUT_DIRECTORY;NAMESPACE;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION;BIDI" "DEPENDS")
+                        "OUTPUT_DIRECTORY;NAMESPACE;SCOPE;OUTPUT_VARIABLE;INSTALL_DESTINATION;BIDI;PARTS" "DEPENDS")
   _wrights_check_arguments(${function})
   _wrights_check_target(${function} ${target})
   _wrights_scope(${function} ${target} "${arg_SCOPE}" scope)
@@ -48,6 +48,23 @@ function(lorewright_add_encyclopedia target source)
   if(arg_INDEX)
     set(index ON)
   endif()
+  # The tables in parts, compiled side by side: by default a part for every
+  # 4 MiB of the encyclopedia as it stands when configured (one where it is
+  # made by the build), so that a large one compiles in parts of a few MB.
+  if(NOT DEFINED arg_PARTS)
+    set(arg_PARTS 1)
+    if(EXISTS "${source}" AND NOT IS_DIRECTORY "${source}")
+      file(SIZE "${source}" size)
+      math(EXPR arg_PARTS "(${size} + 4194303) / 4194304")
+      if(arg_PARTS LESS 1)
+        set(arg_PARTS 1)
+      elseif(arg_PARTS GREATER 256)
+        set(arg_PARTS 256)
+      endif()
+    endif()
+  elseif(NOT arg_PARTS MATCHES "^[1-9][0-9]*$" OR arg_PARTS GREATER 256)
+    message(FATAL_ERROR "${function}: PARTS ${arg_PARTS} is not a count from 1 to 256")
+  endif()
   # Which bidirectional controls are told: those that can hide text (an
   # override, an embedding or isolate left open), or with BIDI any, all.
   if(NOT DEFINED arg_BIDI)
@@ -56,7 +73,7 @@ function(lorewright_add_encyclopedia target source)
     message(FATAL_ERROR "${function}: BIDI ${arg_BIDI} is neither any nor unpaired")
   endif()
   _wrights_claim(${function} "${dir}"
-                 "lorewright|${source}|${strict}|${index}|${arg_BIDI}|${arg_NAMESPACE}|${CMAKE_CURRENT_SOURCE_DIR}"
+                 "lorewright|${source}|${strict}|${index}|${arg_BIDI}|${arg_PARTS}|${arg_NAMESPACE}|${CMAKE_CURRENT_SOURCE_DIR}"
                  "${call}" driver)
   _wrights_outputs("${dir}" out)
   # With a NAMESPACE the files stand in <name>/, included as
@@ -67,12 +84,20 @@ function(lorewright_add_encyclopedia target source)
   endif()
   # The index's two files follow the tables' where INDEX asks for them.
   set(written encyclopedia.cpp encyclopedia.h)
+  set(parts "")   # encyclopedia_2.cpp to encyclopedia_<PARTS>.cpp
+  if(arg_PARTS GREATER 1)
+    foreach(part RANGE 2 ${arg_PARTS})
+      list(APPEND parts encyclopedia_${part}.cpp)
+    endforeach()
+  endif()
+  list(APPEND written ${parts})
   if(index)
     list(APPEND written encyclopedia_index.cpp encyclopedia_index.h)
   endif()
   set(generated ${written})
   list(TRANSFORM generated PREPEND "${files}/")
-  set(compiled "${files}/encyclopedia.cpp")
+  set(compiled encyclopedia.cpp ${parts})
+  list(TRANSFORM compiled PREPEND "${files}/")
   if(index)
     list(APPEND compiled "${files}/encyclopedia_index.cpp")
   endif()
@@ -100,6 +125,7 @@ function(lorewright_add_encyclopedia target source)
               "-DLOREWRIGHT=${program}" "-DSOURCE=${source}" "-DSHOWN_SOURCE=${shown_source}" "-DDIRECTORY=${files}" "-DSTATE=${state}"
               "-DMARK=${mark}" "-DWATCH_OUTPUTS=${watch}"
               "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}" "-DINDEX=${index}" "-DBIDI=${arg_BIDI}"
+              "-DPARTS=${arg_PARTS}"
               -P "${scripts}/lorewright_run.cmake"
       DEPENDS ${program_depends} "${scripts}/lorewright_run.cmake" ${source_depends} ${arg_DEPENDS}
       DEPFILE "${state}/encyclopedia.d"

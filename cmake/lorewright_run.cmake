@@ -1,7 +1,7 @@
 # Build step of lorewright_add_encyclopedia:
 #   cmake -DLOREWRIGHT=<program> -DSOURCE=<encyclopedia> [-DSHOWN_SOURCE=<path as shown>] -DDIRECTORY=<dir>
 #         [-DSTATE=<the build tree's directory for the depfile and the mark, by default <dir>>]
-#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] [-DBIDI=any|unpaired] [-DWATCH_OUTPUTS=ON]
+#         [-DNAMESPACE=<name>] -DSTRICT=ON|OFF [-DINDEX=ON] [-DBIDI=any|unpaired] [-DPARTS=<n>] [-DWATCH_OUTPUTS=ON]
 #         [-DMARK=<the mark as the build tool names it>]
 #         -P lorewright_run.cmake
 # Runs lorewright on a link to the source (a copy where it cannot be
@@ -32,7 +32,15 @@ if(NOT STATE)
   set(STATE "${DIRECTORY}")
   set(state_depfile encyclopedia.d)
 endif()
-set(outputs encyclopedia.cpp encyclopedia.h)   # the source first, as lorewright puts its own in place
+set(outputs encyclopedia.cpp)   # the source and its parts first, as lorewright puts its own in place
+set(parts "")
+if(PARTS GREATER 1)
+  foreach(part RANGE 2 ${PARTS})
+    list(APPEND outputs encyclopedia_${part}.cpp)
+  endforeach()
+  set(parts --parts ${PARTS})
+endif()
+list(APPEND outputs encyclopedia.h)
 set(index "")
 if(INDEX)
   list(APPEND outputs encyclopedia_index.cpp encyclopedia_index.h)
@@ -86,7 +94,7 @@ foreach(attempt 1 2 3)
   wrights_link_outputs("${DIRECTORY}" "${work}" linked ${outputs})
   execute_process(
     COMMAND "${program_name}" encyclopedia.txt --source "${SHOWN_SOURCE}" --report "${report_file}" --include-guard ${index}
-            ${namespace} ${bidi}
+            ${namespace} ${bidi} ${parts}
     WORKING_DIRECTORY "${work}"
     RESULT_VARIABLE status
     ERROR_VARIABLE report)

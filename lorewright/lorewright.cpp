@@ -28,6 +28,7 @@ static const char OPTION_LINES[] =
     "  --namespace NAME   put both outputs' tables inside namespace NAME\n"
     "  --include-guard    put the header inside an include guard\n"
     "  --index            also write NAME_index.h and NAME_index.cpp, lookups by key and name\n"
+    "  --parts N          write the tables as N sources, NAME.cpp and NAME_2.cpp to NAME_N.cpp (1 to 256)\n"
     "  --bidi any         report every bidirectional control (default: unpaired, those that can hide text)\n"
     "  --help, -h         this text; --version: the version\n";
 #ifndef WRIGHTS_VERSION

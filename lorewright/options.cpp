@@ -7,6 +7,19 @@
 
 #include <cstring>
 
+// A count of parts, 1 to MOST_PARTS; 0 for anything else.
+static size_t partsOf(const char *text)
+{
+    size_t parts = 0;
+    for (const char *digit = text; *digit; digit++)
+    {
+        if (*digit < '0' || *digit > '9' || parts > MOST_PARTS)
+            return 0;
+        parts = parts * 10 + size_t(*digit - '0');
+    }
+    return parts <= MOST_PARTS ? parts : 0;
+}
+
 OPTIONS_READ readOptions(int argc, char **argv, OPTIONS &options)
 {
     options = OPTIONS();
@@ -32,6 +45,8 @@ OPTIONS_READ readOptions(int argc, char **argv, OPTIONS &options)
             options.indexed = true;
         else if (strcmp(argument, "--strict") == 0)
             options.strict = true;
+        else if (strcmp(argument, "--parts") == 0 && i + 1 < argc && (options.parts = partsOf(argv[i + 1])) != 0)
+            i++;
         else if (argument[0] == '-' && argument[1] != 0)
             return OPTIONS_UNKNOWN;
         else if (!options.input)

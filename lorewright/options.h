@@ -2,6 +2,12 @@
 // it, in any order.
 #pragma once
 
+#include <cstddef>
+
+// The most sources --parts writes: more would cost the build more than
+// it gains.
+const size_t MOST_PARTS = 256;
+
 struct OPTIONS
 {
     const char *input = nullptr;
@@ -12,6 +18,7 @@ struct OPTIONS
     const char *name = nullptr;        // --name NAME: the outputs are NAME.h, NAME.cpp, ..., which the sources include
     const char *depfile = nullptr;     // --depfile FILE: a Make rule's depfile naming the input the run read
     const char *stamp = nullptr;       // --stamp FILE: replaced as the last act of a run that succeeded
+    size_t parts = 1;                  // --parts N: the tables in N sources, NAME.cpp and NAME_2.cpp to NAME_N.cpp
     bool allBidi = false;              // --bidi any: every bidirectional control told, not only those that can hide text
     bool guarded = false;              // --include-guard
     bool indexed = false;              // --index

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <string>
+#include <vector>
 
 static const char CANNOT_READ[] = "Unable to open %s for reading.\n";
 static const char IS_UTF16[] = "Unable to read %s: it is UTF-16 text; save it as UTF-8.\n";
@@ -66,7 +68,20 @@ struct RUN
     ENCYCLOPEDIA lore;
     REPORTS reports;
     OUTFILE files[OUTFILES];
+    std::list<OUTFILE> parts;    // with --parts N, the sources NAME_2.cpp to NAME_N.cpp
 };
+
+// Every output, in the order they are put in place: the source and its
+// parts first.
+static std::vector<OUTFILE *> everyFile(RUN &run)
+{
+    std::vector<OUTFILE *> files = {&run.files[SOURCE]};
+    for (OUTFILE &part : run.parts)
+        files.push_back(&part);
+    for (int i = HEADER; i < OUTFILES; i++)
+        files.push_back(&run.files[i]);
+    return files;
+}
 
 // The argument with the suffix in place of its extension.  Only a "." in
 // the last path component starts an extension; on Windows a backslash
@@ -91,10 +106,10 @@ static bool isTheInput(const char *inputname, const std::string &output)
 // True when a file an option names (the report, the depfile, the stamp)
 // would take the place of another output, through any spelling or link:
 // one of the two would be lost.
-static bool isAnotherOutput(const RUN &run, const OUTFILE &named)
+static bool isAnotherOutput(RUN &run, const OUTFILE &named)
 {
-    for (const OUTFILE &file : run.files)
-        if (&file != &named && file.wanted && replace_sameFile(named.name.c_str(), file.name.c_str()))
+    for (const OUTFILE *file : everyFile(run))
+        if (file != &named && file->wanted && replace_sameFile(named.name.c_str(), file->name.c_str()))
             return true;
     return false;
 }
@@ -124,10 +139,13 @@ static std::string includedHeader(const RUN &run)
     return run.options.name ? fileNameOf(run.files[HEADER].name) : "encyclopedia.h";
 }
 
+// Takes no memory: it runs where memory ran out.
 static void discardAll(RUN &run)
 {
     for (OUTFILE &file : run.files)
         output_discard(file.out);
+    for (OUTFILE &part : run.parts)
+        output_discard(part.out);
 }
 
 // The file a depfile's rule makes: the stamp, or else the source.
@@ -151,11 +169,18 @@ static int nameOutputs(RUN &run)
         file.name = i <= INDEX_HEADER ? stem + SUFFIXES[i] : named[i] ? named[i] : "";
         file.status = i == HEADER || i == INDEX_HEADER ? STATUS_HEADER : STATUS_SOURCE;
     }
-    for (const OUTFILE &file : run.files)
-        if (file.wanted && !replace_canTake(file.name.c_str()))
+    for (size_t part = 2; part <= options.parts; part++)
+    {
+        run.parts.emplace_back();
+        run.parts.back().name = stem + "_" + std::to_string(part) + ".cpp";
+        run.parts.back().status = STATUS_SOURCE;
+        run.parts.back().wanted = true;
+    }
+    for (const OUTFILE *file : everyFile(run))
+        if (file->wanted && !replace_canTake(file->name.c_str()))
         {
-            fprintf(stderr, REPLACE_NOT_A_FILE, file.name.c_str());
-            return file.status;
+            fprintf(stderr, REPLACE_NOT_A_FILE, file->name.c_str());
+            return file->status;
         }
     const std::string &indexheader = run.files[INDEX_HEADER].name;
     if (options.indexed && !isIncludable(fileNameOf(indexheader)))
@@ -208,30 +233,31 @@ static int readInput(RUN &run)
 // first that could not be, all given up.
 static int openOutputs(RUN &run)
 {
-    for (const OUTFILE &file : run.files)
+    const std::vector<OUTFILE *> files = everyFile(run);
+    for (const OUTFILE *file : files)
     {
-        const bool named = &file >= &run.files[REPORT_FILE];
-        const char *const taken = !file.wanted                               ? nullptr
-                                  : isTheInput(run.options.input, file.name) ? IS_THE_INPUT
-                                  : named && isAnotherOutput(run, file)      ? IS_AN_OUTPUT
-                                                                             : nullptr;
+        const bool named = file >= &run.files[REPORT_FILE] && file < run.files + OUTFILES;
+        const char *const taken = !file->wanted                               ? nullptr
+                                  : isTheInput(run.options.input, file->name) ? IS_THE_INPUT
+                                  : named && isAnotherOutput(run, *file)      ? IS_AN_OUTPUT
+                                                                              : nullptr;
         if (taken)
         {
-            fprintf(stderr, taken, file.name.c_str());
-            return file.status;
+            fprintf(stderr, taken, file->name.c_str());
+            return file->status;
         }
     }
-    REPLACE_OPENED opened[OUTFILES];
-    for (int i = 0; i < OUTFILES; i++)
-        opened[i] = run.files[i].wanted && i != STAMP_FILE ? output_open(run.files[i].out, run.files[i].name.c_str())
-                                                           : REPLACE_OPEN;
-    for (int i = 0; i < OUTFILES; i++)
+    std::vector<REPLACE_OPENED> opened;
+    for (OUTFILE *file : files)
+        opened.push_back(file->wanted && file != &run.files[STAMP_FILE] ? output_open(file->out, file->name.c_str())
+                                                                        : REPLACE_OPEN);
+    for (size_t i = 0; i < files.size(); i++)
         if (opened[i] != REPLACE_OPEN)
         {
             fprintf(stderr, opened[i] == REPLACE_NOT_REGULAR ? REPLACE_NOT_A_FILE : replace_refusal(opened[i], CANNOT_OPEN),
-                    run.files[i].name.c_str());
+                    files[i]->name.c_str());
             discardAll(run);
-            return run.files[i].status;
+            return files[i]->status;
         }
     return 0;
 }
@@ -247,17 +273,25 @@ static void writeOutputs(RUN &run, const char *invocation)
     writeBanner(source, run.files[SOURCE].name.c_str(), invocation);
     openGuard(header, guard);
     writeTablesOpening(source, header, options, includedHeader(run));
+    std::vector<OUTPUT *> sources = {&source};
+    for (OUTFILE &part : run.parts)
+    {
+        writeBanner(part.out, part.name.c_str(), invocation);
+        writeSourceOpening(part.out, options, includedHeader(run));
+        sources.push_back(&part.out);
+    }
 
     INPUT in = input_begin(run.file);
     if (run.reports.sourcename)
         reports_checkBytes(run.reports, in.text, in.size, in.next);
     const INPUT body = in;
     parseEncyclopedia(in, run.lore, run.reports);
-    writeTables(source, header, run.lore, body, options, run.reports);
+    writeTables(sources.data(), sources.size(), header, run.lore, body, options, run.reports);
     if (run.reports.sourcename)
         reports_tell(run.reports);
     closeNamespace(header, options);
-    closeNamespace(source, options);
+    for (OUTPUT *out : sources)
+        closeNamespace(*out, options);
     closeGuard(header, guard);
     if (options.indexed)
     {
@@ -287,13 +321,14 @@ static int giveUp(RUN &run, const OUTFILE &failed)
 // includes it is built again.
 static int finish(RUN &run)
 {
-    bool written[OUTFILES] = {};
-    for (int i = OUTFILES - 1; i >= 0; i--)
-        written[i] = !run.files[i].wanted || i == STAMP_FILE || output_close(run.files[i].out);
+    const std::vector<OUTFILE *> files = everyFile(run);
+    OUTFILE &stamp = run.files[STAMP_FILE];
+    std::vector<char> written(files.size());
+    for (size_t i = files.size(); i-- > 0;)
+        written[i] = !files[i]->wanted || files[i] == &stamp || output_close(files[i]->out);
     // The stamp is made once every other output is whole, so that it is
     // the newest file of the run.
-    OUTFILE &stamp = run.files[STAMP_FILE];
-    if (stamp.wanted && std::all_of(written, written + STAMP_FILE, [](bool whole) { return whole; }))
+    if (stamp.wanted && std::all_of(written.begin(), written.end() - 1, [](char whole) { return whole != 0; }))
     {
         const REPLACE_OPENED opened = output_open(stamp.out, stamp.name.c_str(), true);
         if (opened != REPLACE_OPEN)
@@ -303,23 +338,22 @@ static int finish(RUN &run)
                     stamp.name.c_str());
             return stamp.status;
         }
-        written[STAMP_FILE] = output_close(stamp.out);
+        written.back() = output_close(stamp.out);
     }
-    OUTFILE *wanted[OUTFILES];
-    REPLACEMENT *replacements[OUTFILES];
-    size_t count = 0;
-    for (int i = 0; i < OUTFILES; i++)
+    std::vector<OUTFILE *> wanted;
+    std::vector<REPLACEMENT *> replacements;
+    for (size_t i = 0; i < files.size(); i++)
     {
         if (!written[i])
-            return giveUp(run, run.files[i]);
-        if (run.files[i].wanted)
+            return giveUp(run, *files[i]);
+        if (files[i]->wanted)
         {
-            wanted[count] = &run.files[i];
-            replacements[count++] = &run.files[i].out.file;
+            wanted.push_back(files[i]);
+            replacements.push_back(&files[i]->out.file);
         }
     }
-    const size_t placed = replace_commitAll(replacements, count);
-    return placed == count ? 0 : giveUp(run, *wanted[placed]);
+    const size_t placed = replace_commitAll(replacements.data(), replacements.size());
+    return placed == replacements.size() ? 0 : giveUp(run, *wanted[placed]);
 }
 
 // Each step, each a refusal that ends the run; memory refused anywhere
@@ -360,7 +394,7 @@ static int runSteps(RUN &run, const char *invocation)
 
 int lorewright_run(const OPTIONS &options, const char *invocation)
 {
-    RUN run{options, {}, {}, {}, {}};
+    RUN run{options, {}, {}, {}, {}, {}};
     // Problems are gathered by line where they are asked for: told on
     // standard error with --source, written as data with --report.
     run.reports.sourcename = options.source ? options.source : options.report || options.strict ? options.input : nullptr;

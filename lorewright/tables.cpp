@@ -25,11 +25,16 @@ static const char HEADER_DECLARATIONS[] =
     "};\n"
     "\n";
 
-void writeTablesOpening(OUTPUT &source, OUTPUT &header, const OPTIONS &options, const std::string &included)
+void writeSourceOpening(OUTPUT &source, const OPTIONS &options, const std::string &included)
 {
     output_pieces(source, "#include \"", included.c_str(), "\"\n#include \"glbdef.h\"\n\n");
-    openNamespace(header, options);
     openNamespace(source, options);
+}
+
+void writeTablesOpening(OUTPUT &source, OUTPUT &header, const OPTIONS &options, const std::string &included)
+{
+    writeSourceOpening(source, options, included);
+    openNamespace(header, options);
     output_text(header, HEADER_DECLARATIONS);
 }
 
@@ -370,15 +375,48 @@ static void writeBook(WRITER &writer, const BOOK &book)
     output_pieces(source, ",\n    ", count, ",\n    glb_encyclopedia_book_", book.name, "_entrylist\n};\n\n");
 }
 
-void writeTables(OUTPUT &source, OUTPUT &header, const ENCYCLOPEDIA &lore, const INPUT &input, const OPTIONS &options,
-                 REPORTS &reports)
+std::vector<size_t> partsOfBooks(const ENCYCLOPEDIA &lore, const INPUT &input, size_t parts)
 {
-    WRITER writer{source, input, options, reports};
-    size_t count = 0;
+    std::vector<uint64_t> weights;
+    uint64_t total = 0;
     for (const BOOK *book = lore.books; book; book = book->next)
     {
+        uint64_t weight = 1;   // a book of empty entries weighs something
+        for (const ENTRY *entry = book->entries; entry; entry = entry->next)
+            weight += std::min(entry->bodyend, input.size) - std::min(entry->body, input.size) + 64;
+        weights.push_back(weight);
+        total += weight;
+    }
+    // A book goes to the part in which its middle byte falls.
+    std::vector<size_t> part(weights.size());
+    uint64_t before = 0;
+    for (size_t b = 0; b < weights.size(); b++)
+    {
+        part[b] = std::min<uint64_t>(parts - 1, (before + weights[b] / 2) * parts / total);
+        before += weights[b];
+    }
+    return part;
+}
+
+// A book of another part reaches the table of all books by its name:
+// declared extern where it is defined, and where the table stands.
+static void declareBook(OUTPUT &out, const BOOK &book)
+{
+    output_pieces(out, "extern const encyclopedia_book glb_encyclopedia_book_", book.name, ";\n");
+}
+
+void writeTables(OUTPUT *const sources[], size_t parts, OUTPUT &header, const ENCYCLOPEDIA &lore, const INPUT &input,
+                 const OPTIONS &options, REPORTS &reports)
+{
+    OUTPUT &source = *sources[0];
+    const std::vector<size_t> part = partsOfBooks(lore, input, parts);
+    size_t count = 0;
+    for (const BOOK *book = lore.books; book; book = book->next, count++)
+    {
+        WRITER writer{*sources[part[count]], input, options, reports};
+        if (parts > 1)
+            declareBook(writer.source, *book);
         writeBook(writer, *book);
-        count++;
     }
     if (count == 0)
         return;
@@ -399,6 +437,10 @@ void writeTables(OUTPUT &source, OUTPUT &header, const ENCYCLOPEDIA &lore, const
         output_pieces(header, "#define NUM_ENCYCLOPEDIA_BOOKS ", count, "\n");
     output_pieces(header, "extern const encyclopedia_book *glb_encyclopedia[", counted, "];\n");
 
+    size_t b = 0;
+    for (const BOOK *book = lore.books; book; book = book->next, b++)
+        if (part[b] != 0)
+            declareBook(source, *book);
     writeLineDirective(source, options, lore.books->entries->line);
     output_pieces(source, "const encyclopedia_book *glb_encyclopedia[", counted, "] =\n{\n");
     for (const BOOK *book = lore.books; book; book = book->next)

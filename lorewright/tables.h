@@ -8,10 +8,21 @@
 #include "output.h"
 #include "reports.h"
 
+#include <vector>
+
 // The files' fixed openings after their banners (and the header's
 // guard): the source's includes, the namespace, the header's declarations.
 void writeTablesOpening(OUTPUT &source, OUTPUT &header, const OPTIONS &options, const std::string &included);
+// A part's opening (--parts): the source's includes and its namespace.
+void writeSourceOpening(OUTPUT &source, const OPTIONS &options, const std::string &included);
 // Every book, then the table of all books; nothing at all without books.
-// A paragraph longer than some compilers take is reported.
-void writeTables(OUTPUT &source, OUTPUT &header, const ENCYCLOPEDIA &lore, const INPUT &input, const OPTIONS &options,
-                 REPORTS &reports);
+// A paragraph longer than some compilers take is reported.  With more
+// than one source (--parts), the books are cut into as many runs of about
+// one size, in order, the first run and the table of all books in the
+// first source; each other part is opened and closed as the first is, and
+// every book is declared extern, so that the table reaches it.
+void writeTables(OUTPUT *const sources[], size_t parts, OUTPUT &header, const ENCYCLOPEDIA &lore, const INPUT &input,
+                 const OPTIONS &options, REPORTS &reports);
+// The part each book's tables stand in, in the books' order: runs of
+// about one size (their bodies' bytes), the first in part 0.
+std::vector<size_t> partsOfBooks(const ENCYCLOPEDIA &lore, const INPUT &input, size_t parts);

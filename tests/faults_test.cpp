@@ -175,6 +175,7 @@ TEST_F(Faults, LorewrightEndsInOrderWhereverMemoryRunsOut)
     };
     fs::copy_file(EXAMPLES "/encyclopedia.txt", dir / "encyclopedia.txt");
     failEverything("lorewright, the example", BUILT_LOREWRIGHT, "encyclopedia.txt", told);
+    failEverything("lorewright, the example in parts", BUILT_LOREWRIGHT, "encyclopedia.txt --parts 3 --index", told);
 
     // A larger input: the texts of its lines of tabs fill more than one
     // block.

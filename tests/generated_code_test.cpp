@@ -259,6 +259,86 @@ TEST_F(GeneratedCode, BuildsUnderStrictWarningsWithItsIndex)
     }
 }
 
+// --parts N writes the tables as N sources, the books cut into runs of
+// about one size: each compiles alone, under strict warnings, and the
+// program that links them all walks the very tables of the one-file form.
+// Exactly N files, whatever the books: a book larger than a part has one
+// of its own, and parts with no book compile to nothing.
+TEST_F(GeneratedCode, WritesTheTablesInPartsThatHoldTheSameData)
+{
+    std::string five, keys = "enum {\n";
+    for (int b = 0; b < 5; b++)
+        for (int e = 0; e < 4; e++)
+        {
+            const std::string key = "K" + std::to_string(b * 10 + e);
+            five += "B" + std::to_string(b) + "::" + key + " - Entry " + key + "\n";
+            for (int line = 0; line < (b == 2 ? 40 : 3); line++)   // book B2 outweighs the others together
+                five += "    A line of the body of " + key + ", long enough to run on.\n";
+            keys += "    B" + std::to_string(b) + "_" + key + ",\n";
+        }
+    keys += "};\n";
+    const std::string one = "SOLE::ONLY - Only\n    Alone.\n";
+    const struct
+    {
+        const char *what;
+        const std::string &text;
+        const char *glbdef;
+        size_t parts;
+    } cases[] = {
+        {"five books, one part", five, nullptr, 1},
+        {"five books, two parts", five, nullptr, 2},
+        {"five books, seven parts", five, nullptr, 7},
+        {"one book, three parts", one, "enum { SOLE_ONLY = 1 };\n", 3},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto &entry : fs::directory_iterator(dir))
+            fs::remove_all(entry.path());
+        const std::string walked = walk(c.text, c.glbdef ? c.glbdef : keys);
+        const std::string whole = file("encyclopedia.cpp");
+        RUN generated = run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT),
+                            "encyclopedia.txt --index --parts " + std::to_string(c.parts));
+        ASSERT_EQ(generated.status, 0) << generated.err;
+        std::string sources = "encyclopedia.cpp encyclopedia_index.cpp";
+        for (size_t part = 2; part <= c.parts; part++)
+        {
+            const std::string name = "encyclopedia_" + std::to_string(part) + ".cpp";
+            ASSERT_TRUE(has(name));
+            sources += " " + name;
+            RUN alone = run(CXX_COMPILER, std::string("-std=c++17 ") + STRICT_FLAGS + " -I. -c -o part.o " + name);
+            EXPECT_EQ(alone.status, 0) << name << ": " << alone.err;
+        }
+        EXPECT_FALSE(has("encyclopedia_" + std::to_string(c.parts + 1) + ".cpp"));
+        if (c.parts == 1)
+        {
+            EXPECT_EQ(file("encyclopedia.cpp"), whole) << "one part is the one-file form";
+        }
+        for (const std::string &compiler : compilers(*this))
+        {
+            SCOPED_TRACE(compiler);
+            RUN built = run(compiler, "-std=c++17 -Wall -Werror -I. -o walk " + sources + " " + shellQuoted(WALKER));
+            ASSERT_EQ(built.status, 0) << built.err;
+            EXPECT_EQ(run("./walk").out, walked);
+        }
+    }
+    // B2, heavier than the other four together, stands in a part of its
+    // own: the books before it in the first, those after it in the third.
+    put("encyclopedia.txt", five);
+    ASSERT_EQ(run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT), "--parts 3 encyclopedia.txt").status, 0);
+    const auto defines = [&](const std::string &name) {
+        std::string books;
+        const std::string text = file(name);
+        for (int b = 0; b < 5; b++)
+            if (text.find("const encyclopedia_book glb_encyclopedia_book_B" + std::to_string(b) + " =") != std::string::npos)
+                books += "B" + std::to_string(b) + " ";
+        return books;
+    };
+    EXPECT_EQ(defines("encyclopedia.cpp"), "B0 B1 ");
+    EXPECT_EQ(defines("encyclopedia_2.cpp"), "B2 ");
+    EXPECT_EQ(defines("encyclopedia_3.cpp"), "B3 B4 ");
+}
+
 // A key the game lacks is told at its title line, by every compiler; two
 // keys of one value are refused by the index at its first lookup, naming
 // both, not one picked silently.

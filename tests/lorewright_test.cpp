@@ -1438,6 +1438,7 @@ TEST_F(Lorewright, AnswersHelpAndVersionAndRefusesUnknownOptions)
                 "  --namespace NAME   put both outputs' tables inside namespace NAME\n"
                 "  --include-guard    put the header inside an include guard\n"
                 "  --index            also write NAME_index.h and NAME_index.cpp, lookups by key and name\n"
+                "  --parts N          write the tables as N sources, NAME.cpp and NAME_2.cpp to NAME_N.cpp (1 to 256)\n"
                 "  --bidi any         report every bidirectional control (default: unpaired, those that can hide text)\n"
                 "  --help, -h         this text; --version: the version\n";
     put("lore.txt", "B::K - N\n    Text.\n");
@@ -1455,6 +1456,10 @@ TEST_F(Lorewright, AnswersHelpAndVersionAndRefusesUnknownOptions)
         {"lore.txt --source", 255, "", usage},
         {"lore.txt --namespace", 255, "", usage},
         {"lore.txt --source lore.txt --namespace", 255, "", usage},
+        {"lore.txt --parts 0", 255, "", usage},
+        {"lore.txt --parts 257", 255, "", usage},
+        {"lore.txt --parts 2x", 255, "", usage},
+        {"--index", 255, "", usage},
     };
     for (const auto &c : cases)
     {
