@@ -48,6 +48,7 @@ if(INDEX)
 endif()
 wrights_check_written(lorewright_add_encyclopedia "${DIRECTORY}" encyclopedia.d ${state_depfile} ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}" "${STATE}")
+set_property(GLOBAL PROPERTY WRIGHTS_PROBE_DIRECTORY "${STATE}")   # where the looks at the inputs watch the clock
 # The source is a dependency that may go missing without stopping the
 # build tool: then this step runs, and tells it.
 # With WATCH_OUTPUTS (a Makefile build, which otherwise never looks at a

@@ -211,6 +211,7 @@ if(NOT STATE)
 endif()
 wrights_check_written(sheetwright_add_tileset "${DIRECTORY}" tileset.d ${state_depfile} ${outputs})
 file(MAKE_DIRECTORY "${DIRECTORY}" "${STATE}")
+set_property(GLOBAL PROPERTY WRIGHTS_PROBE_DIRECTORY "${STATE}")   # where the looks at the inputs watch the clock
 # Each sheet in the one form sheetwright will take, NAME.bmp or else
 # NAME.png; one of neither form is told missing below.  Only that form is
 # linked for sheetwright, so both forms are told here, in its words.

@@ -152,18 +152,38 @@ function(_wrights_hash path size variable)
 endfunction()
 
 # What the files are now, in `variable`: each one's size and time, to the
-# microsecond, and for a file written just before this run's first look
-# at them its contents' hash too: a write after that look, in the same
-# tick of the file system's clock, would leave its time as it was.  A file
-# written longer ago needs no hash (no build hashes the large sheets it
-# leaves alone): any write after the first look gives it a later time.
-# The tick is a few milliseconds, or a second or two where a file system
-# keeps whole seconds.
+# microsecond.  A write after this look, in the same tick of the file
+# system's clock as the file's last write, would leave its time as it
+# was: for a file written in the moments before the run's first look, the
+# look waits for the clock to pass its time (watched in the run's own
+# directory, WRIGHTS_PROBE_DIRECTORY), so that any later write gives it a
+# later time.  Where there is no such directory, where the file system
+# keeps whole seconds, or where the file was written again during the
+# wait, the file's contents' hash is taken too.  A file written longer ago
+# needs neither (no build hashes the large sheets it leaves alone).
 function(wrights_inputs_state variable)
   get_property(first_look GLOBAL PROPERTY WRIGHTS_FIRST_LOOK)
   if(NOT first_look)
     string(TIMESTAMP first_look "%s%f" UTC)
     set_property(GLOBAL PROPERTY WRIGHTS_FIRST_LOOK "${first_look}")
+  endif()
+  get_property(probe_directory GLOBAL PROPERTY WRIGHTS_PROBE_DIRECTORY)
+  set(waited "")
+  if(probe_directory)
+    foreach(path IN LISTS ARGN)
+      if(EXISTS "${path}" AND NOT IS_DIRECTORY "${path}")
+        file(TIMESTAMP "${path}" time "%s%f" UTC)
+        if(time MATCHES "^[0-9]+$" AND NOT time MATCHES "000000$")
+          math(EXPR age "${first_look} - ${time}")
+          if(age LESS 100000 AND (NOT waited OR time GREATER waited))
+            set(waited "${time}")
+          endif()
+        endif()
+      endif()
+    endforeach()
+    if(waited)
+      _wrights_wait_past_time("${probe_directory}/.wrights-stamp-look" "${waited}")
+    endif()
   endif()
   set(state "")
   foreach(path IN LISTS ARGN)
@@ -179,7 +199,7 @@ function(wrights_inputs_state variable)
       if(time MATCHES "^[0-9]+$")
         math(EXPR age "${first_look} - ${time}")
       endif()
-      if(age LESS tick)
+      if(age LESS tick AND (tick GREATER 100000 OR NOT waited OR time GREATER waited))
         _wrights_hash("${path}" ${size} hash)
       endif()
       string(APPEND state "${path} ${size} ${time} ${hash}\n")
@@ -516,17 +536,17 @@ function(wrights_settle_written directory)
   _wrights_collect_stale("${directory}")
 endfunction()
 
-# Returns once a file written now takes a time other than `path`'s: a
-# file system's clock moves in ticks (a few milliseconds, or a second), and
-# every file written in one tick takes the same time.  The probe is a name
-# of `path`'s own, removed after.
-function(_wrights_wait_past path)
-  file(TIMESTAMP "${path}" marked "%s%f" UTC)
-  set(probe "${path}-tick")
+# Returns once a file written now takes a time later than `time` (as
+# file(TIMESTAMP) gives it, "%s%f"): a file system's clock moves in ticks
+# (a few milliseconds, or a second), and every file written in one tick
+# takes the same time.  The probe is `probe` with "-tick" after it, a
+# name of the run's own, removed after.
+function(_wrights_wait_past_time probe time)
+  set(probe "${probe}-tick")
   foreach(try RANGE 400)
     file(TOUCH "${probe}")
     file(TIMESTAMP "${probe}" now "%s%f" UTC)
-    if(NOT now STREQUAL marked)
+    if(now GREATER time)
       break()
     endif()
     execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.01)
@@ -551,7 +571,8 @@ function(wrights_mark_done directory program before)
   string(RANDOM LENGTH 10 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" name)
   set(stamp "${directory}/.wrights-stamp-${name}")
   file(TOUCH "${stamp}")
-  _wrights_wait_past("${stamp}")
+  file(TIMESTAMP "${stamp}" marked "%s%f" UTC)
+  _wrights_wait_past_time("${stamp}" "${marked}")
   wrights_inputs_state(last ${arg_UNPARSED_ARGUMENTS})
   if(NOT before STREQUAL last)
     file(REMOVE "${stamp}")
