@@ -191,7 +191,7 @@ function(_sheetwright_preview_target target namespace driver)
     set(preview_target "${target}_${namespace}_preview")
   endif()
   if(NOT TARGET ${preview_target})
-    add_custom_target(${preview_target})
+    add_custom_target(${preview_target} ALL)
     add_dependencies(${preview_target} ${driver})
   endif()
 endfunction()
@@ -256,12 +256,12 @@ function(sheetwright_add_tileset target images)
   if(NOT driver)
     _wrights_check_own(${function} "${out}" tileset.d ${own})
     _wrights_program(sheetwright program program_depends)
-    set(preview "")
     set(sheetview "")
     set(sheetview_depends "")
+    set(view_apart "")
     if(arg_PREVIEW)
-      set(preview "${out}/tileset.png" "${out}/tileset-lost.txt")
       _wrights_program(sheetview sheetview sheetview_depends)
+      set(view_apart ON)
     endif()
     _wrights_shown("${images}" shown_images)
     _wrights_shown("${dir}" shown_dir)
@@ -280,24 +280,51 @@ function(sheetwright_add_tileset target images)
     cmake_policy(SET CMP0116 OLD)
     add_custom_command(
       OUTPUT "${state}/.wrights-done"
-      BYPRODUCTS ${arrays} "${out}/${header}" ${renamers} ${preview}
+      BYPRODUCTS ${arrays} "${out}/${header}" ${renamers}
       COMMAND "${CMAKE_COMMAND}"
               "-DSHEETWRIGHT=${program}" "-DSHEETVIEW=${sheetview}" "-DMARK=${mark}"
               "-DARRAYS=${arrays_form}" "-DWATCH_OUTPUTS=${watch}" "-DFORMS=${forms}"
               "-DIMAGES=${images}" "-DSHOWN_IMAGES=${shown_images}" "-DDIRECTORY=${out}" "-DSTATE=${state}"
-              "-DHEADER=${arg_HEADER}" "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
+              "-DHEADER=${arg_HEADER}" "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}" "-DVIEW_APART=${view_apart}"
               -P "${scripts}/sheetwright_run.cmake"
       DEPENDS ${program_depends} ${sheetview_depends} "${scripts}/sheetwright_run.cmake" ${sheets_depends}
               ${arg_DEPENDS}
       DEPFILE "${state}/tileset.d"
       COMMENT "sheetwright: ${shown_images} -> ${target} (${shown_dir})"
       VERBATIM)
+    # The picture is a step of its own after the conversion, which the
+    # game's compile does not wait for (the build as a whole does, through
+    # <target>_preview in ALL).
+    set(picture_driver "")
+    if(arg_PREVIEW)
+      _wrights_mark("${state}" view_mark)
+      string(REPLACE ".wrights-done" ".wrights-view-done" view_mark "${view_mark}")
+      add_custom_command(
+        OUTPUT "${state}/.wrights-view-done"
+        BYPRODUCTS "${out}/tileset.png" "${out}/tileset-lost.txt"
+        COMMAND "${CMAKE_COMMAND}"
+                "-DSHEETWRIGHT=${program}" "-DSHEETVIEW=${sheetview}" "-DVIEW_ONLY=ON" "-DVIEW_MARK=${view_mark}"
+                "-DWATCH_OUTPUTS=${watch}" "-DFORMS=${forms}"
+                "-DIMAGES=${images}" "-DSHOWN_IMAGES=${shown_images}" "-DDIRECTORY=${out}" "-DSTATE=${state}"
+                "-DHEADER=${arg_HEADER}" "-DNAMESPACE=${arg_NAMESPACE}" "-DSTRICT=${strict}"
+                -P "${scripts}/sheetwright_run.cmake"
+        DEPENDS "${state}/.wrights-done" ${sheetview_depends} "${scripts}/sheetwright_run.cmake"
+        DEPFILE "${state}/tileset-view.d"
+        COMMENT "sheetview: ${shown_images} -> ${out}/tileset.png"
+        VERBATIM)
+      set(picture_driver "${state}/.wrights-view-done")
+    endif()
     cmake_policy(POP)
     _wrights_drive(tileset "${dir}" driver "${state}/.wrights-done")
+    if(picture_driver)
+      # The picture's own custom target, after the conversion's.
+      add_custom_target(${driver}_picture DEPENDS "${picture_driver}")
+      add_dependencies(${driver}_picture ${driver})
+    endif()
   endif()
   _wrights_hold(${target} tileset "${arg_NAMESPACE}" "${dir}" "${call}")
   if(arg_PREVIEW)
-    _sheetwright_preview_target(${target} "${arg_NAMESPACE}" ${driver})
+    _sheetwright_preview_target(${target} "${arg_NAMESPACE}" ${driver}_picture)
   endif()
   set(attach_include "${out}")
   set(attach_sources ${compiled} "${out}/${header}")

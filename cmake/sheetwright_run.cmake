@@ -3,7 +3,12 @@
 #         -DDIRECTORY=<dir> [-DSTATE=<the build tree's directory for the depfile and the mark, by default <dir>>]
 #         -DHEADER=<name> [-DNAMESPACE=<name>] -DSTRICT=ON|OFF
 #         [-DARRAYS=classic|strings] [-DWATCH_OUTPUTS=ON] [-DFORMS=<bmp or png for each sheet, by commas>]
-#         [-DMARK=<the mark as the build tool names it>] -P sheetwright_run.cmake
+#         [-DMARK=<the mark as the build tool names it>] [-DVIEW_APART=ON | -DVIEW_ONLY=ON -DVIEW_MARK=<mark>]
+#         -P sheetwright_run.cmake
+# With VIEW_APART the picture of a set that converted is left to a step of
+# its own, so that the game's compile need not wait for it: that step is
+# this script with VIEW_ONLY, which draws it from the sheets the last
+# conversion read and puts it in place with its report.
 # Links the nine sheets (or copies those it cannot link) into a directory
 # of this run's own inside <dir>,
 # runs sheetwright there with --header <name>, a header that declares the
@@ -124,6 +129,23 @@ function(_sheetwright_report work viewed)
   endif()
 endfunction()
 
+# sheetview run in `work` on the sheets linked there: tileset.png and its
+# data; what it told, in `variable`.  A picture it could not draw fails
+# the step.
+function(_sheetwright_view work variable)
+  execute_process(
+    COMMAND "${SHEETVIEW}" --report "${VIEW_DATA}" tileset.png
+    WORKING_DIRECTORY "${work}"
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE viewed
+    ERROR_VARIABLE viewed)
+  if(NOT status EQUAL 0)
+    file(REMOVE_RECURSE "${work}")
+    message(FATAL_ERROR "sheetview drew no ${DIRECTORY}/tileset.png:\n${viewed}")
+  endif()
+  set(${variable} "${viewed}" PARENT_SCOPE)
+endfunction()
+
 # The picture sheetview drew in `work` and its report put in place alone,
 # listed first; with `viewed`, sheetview's lines, the report is made of
 # them first (otherwise it stands in `work` already).
@@ -198,8 +220,13 @@ if(NAMESPACE)
   list(TRANSFORM renamers PREPEND "${NAMESPACE}/")
 endif()
 set(outputs ${WRIGHTS_TILE_ARRAYS} ${headers} ${renamers})
+set(placed ${outputs})   # what the conversion puts in place
+set(pictures tileset-lost.txt tileset.png)
 if(SHEETVIEW)
-  list(APPEND outputs tileset-lost.txt tileset.png)
+  list(APPEND outputs ${pictures})
+  if(NOT VIEW_APART)
+    list(APPEND placed ${pictures})
+  endif()
 endif()
 # The step's depfile and mark stand in its own build tree's directory, so
 # that two trees (or generators) that share <dir> never read each other's;
@@ -244,8 +271,33 @@ endforeach()
 # one deleted is made again.
 set(watched "")
 if(WATCH_OUTPUTS)
-  set(watched ${outputs})
+  set(watched ${placed})
   list(TRANSFORM watched PREPEND "${DIRECTORY}/")
+endif()
+if(VIEW_ONLY)
+  # The picture's own step: drawn from the sheets as they stand, after the
+  # conversion; a deleted picture (WATCH_OUTPUTS) is drawn again.
+  set(watched_pictures "")
+  if(WATCH_OUTPUTS)
+    set(watched_pictures ${pictures})
+    list(TRANSFORM watched_pictures PREPEND "${DIRECTORY}/")
+  endif()
+  wrights_write_step_depfile("${STATE}" tileset-view.d "${VIEW_MARK}" "${STATE}/.wrights-done" ${watched_pictures})
+  wrights_check_inputs(sheetwright_add_tileset ${read})
+  wrights_work_directory("${DIRECTORY}" work)
+  foreach(sheet IN LISTS read)
+    if(EXISTS "${sheet}")
+      get_filename_component(name "${sheet}" NAME)
+      wrights_take_input("${sheet}" "${work}/${name}")
+    endif()
+  endforeach()
+  _sheetwright_view("${work}" viewed)
+  _sheetwright_report("${work}" "${viewed}")
+  _sheetwright_put_view_in_place("${work}" "")
+  file(REMOVE_RECURSE "${work}")
+  file(TOUCH "${STATE}/.wrights-view-done")
+  message(NOTICE "${PICTURE_LINE}")
+  return()
 endif()
 wrights_write_step_depfile("${STATE}" tileset.d "${MARK}" "${IMAGES}" ${read} ${watched})
 wrights_check_inputs(sheetwright_add_tileset ${read})
@@ -357,19 +409,11 @@ foreach(attempt 1 2 3)
     message(FATAL_ERROR "sheetwright wrote no tile set from ${IMAGES} (exit status ${status}; missing or not whole: "
                         "${missing}):\n${messages}${picture}")
   endif()
-  # sheetview draws tileset.png beside the arrays.
+  # sheetview draws tileset.png beside the arrays, unless a step of its
+  # own does.
   set(viewed "")
-  if(SHEETVIEW)
-    execute_process(
-      COMMAND "${SHEETVIEW}" --report "${VIEW_DATA}" tileset.png
-      WORKING_DIRECTORY "${work}"
-      RESULT_VARIABLE status
-      OUTPUT_VARIABLE viewed
-      ERROR_VARIABLE viewed)
-    if(NOT status EQUAL 0)
-      file(REMOVE_RECURSE "${work}")
-      message(FATAL_ERROR "sheetview drew no ${DIRECTORY}/tileset.png:\n${viewed}")
-    endif()
+  if(SHEETVIEW AND NOT VIEW_APART)
+    _sheetwright_view("${work}" viewed)
   endif()
   wrights_inputs_state(after ${read})
   if(before STREQUAL after)
@@ -387,7 +431,7 @@ wrights_stop_if_changed(sheetwright "${before}" "${after}" FILE_NAME)
 # 10 other lost colours and "... and N more lost colours: <report>", the
 # lines shown and N making the palette's count of lost colours.  A
 # colour that entry 255 holds is drawn right: in the report only.
-if(SHEETVIEW)
+if(SHEETVIEW AND NOT VIEW_APART)
   _sheetwright_report("${work}" "${viewed}")
 endif()
 if(messages AND STRICT)
@@ -395,6 +439,10 @@ if(messages AND STRICT)
   # build's, which the artist is looking at.
   set(picture "")
   if(SHEETVIEW)
+    if(VIEW_APART)
+      _sheetwright_view("${work}" viewed)
+      _sheetwright_report("${work}" "${viewed}")
+    endif()
     _sheetwright_put_view_in_place("${work}" "")
     set(picture "\n ${PICTURE_LINE} (this build's art; STRICT refused it)")   # a line of its own, never wrapped
   endif()
@@ -425,13 +473,13 @@ if(NAMESPACE)
   file(MAKE_DIRECTORY "${DIRECTORY}/${NAMESPACE}")
 endif()
 wrights_list_written("${DIRECTORY}" ${state_depfile} ${outputs})
-wrights_put_in_place("${work}" "${DIRECTORY}" "${linked}" ${outputs})
+wrights_put_in_place("${work}" "${DIRECTORY}" "${linked}" ${placed})
 wrights_settle_written("${DIRECTORY}" ${state_depfile} ${outputs})
 file(REMOVE_RECURSE "${work}")
 if(messages)
   message(WARNING "sheetwright reported problems with ${IMAGES}:\n${messages}")
 endif()
 wrights_mark_done("${STATE}" sheetwright "${before}" ${read} FILE_NAME)
-if(SHEETVIEW)
+if(SHEETVIEW AND NOT VIEW_APART)
   message(NOTICE "${PICTURE_LINE}")
 endif()
