@@ -5,8 +5,9 @@
 # the file of SHEETS (`listed`) named for it, or else NAME.bmp or NAME.png
 # where a step of the build (in `directories`) makes it or it is there;
 # empty when none is.
-# A sheet that a step makes is added to `depends`.
-function(_wrights_find_sheet function images sheet listed directories call variable depends)
+# A sheet that a step makes is added to `depends`; one that is there, to
+# `present`, for one look at them all.
+function(_wrights_find_sheet function images sheet listed directories call variable depends present)
   set(found "")
   set(made "")
   if(listed)
@@ -21,7 +22,7 @@ function(_wrights_find_sheet function images sheet listed directories call varia
     foreach(form png bmp)   # NAME.bmp, where both are, is the one read
       _wrights_input_state("${images}/${sheet}.${form}" "${directories}" state)
       if(state STREQUAL "EXISTS")
-        wrights_check_inputs(${function} "${images}/${sheet}.${form}")
+        set(${present} ${${present}} "${images}/${sheet}.${form}" PARENT_SCOPE)
       endif()
       if(state)
         set(found "${images}/${sheet}.${form}")
@@ -125,15 +126,19 @@ function(_sheetwright_find_sheets function images listed call read depends)
   set(absent "")
   set(sheets_depends "")
   set(found_sheets "")
+  set(present "")
   foreach(sheet IN LISTS WRIGHTS_TILE_SHEETS)
     _wrights_find_sheet(${function} "${images}" ${sheet} "${absolute_listed}" "${directories}" "${call}" found
-                        sheets_depends)
+                        sheets_depends present)
     if(found)
       list(APPEND found_sheets "${found}")
     else()
       list(APPEND absent ${sheet})
     endif()
   endforeach()
+  if(present)
+    wrights_check_inputs(${function} ${present})   # one look at every sheet that is there
+  endif()
   if(NOT sheets_depends AND NOT IS_DIRECTORY "${images}")
     message(FATAL_ERROR "${function}: the images directory ${images} does not exist")
   endif()
