@@ -136,6 +136,7 @@ struct PLACE
 {
     const char *name;
     size_t book, entry;
+    size_t line;   // its title line, or its first entry's
 };
 
 static bool byName(const PLACE &a, const PLACE &b)
@@ -160,16 +161,32 @@ static void writePlaces(OUTPUT &out, const char *table, const std::vector<PLACE>
     output_text(out, "};\n\n");
 }
 
+// The keys' table is defined at the file's end (writeKeyTable); here the
+// count, its declaration and the order by value that the first lookup
+// sorts.
+static void writeKeyDeclarations(OUTPUT &out, size_t count)
+{
+    output_pieces(out, "const int lorewright_key_count = ", count, ";\n"
+                       "extern const lorewright_keyed lorewright_keys[", count, "];\n"
+                       "int lorewright_by_value[", count, "];\n\n");
+}
+
 // Every key, in input order, so that of two keys of one value the first
 // is named first, with the place of its name among those sorted by name
-// (`named`): each name is written once.
-static void writeKeys(OUTPUT &out, const std::vector<PLACE> &entries, const std::vector<size_t> &named)
+// (`named`): each name is written once.  With --source each key stands
+// after a #line of its title line, so that a key the game lacks is told
+// at the writer's line; the table is the file's last code, so that no
+// error of the code after it is told at a line of the text.
+static void writeKeyTable(OUTPUT &out, const std::vector<PLACE> &entries, const std::vector<size_t> &named,
+                          const OPTIONS &options)
 {
-    output_pieces(out, "const int lorewright_key_count = ", entries.size(), ";\n"
-                       "const lorewright_keyed lorewright_keys[", entries.size(), "] =\n{\n");
+    output_pieces(out, "namespace\n{\nconst lorewright_keyed lorewright_keys[", entries.size(), "] =\n{\n");
     for (size_t i = 0; i < entries.size(); i++)
+    {
+        writeLineDirective(out, options, entries[i].line);
         output_pieces(out, "    {", entries[i].name, ", ", named[i], i + 1 == entries.size() ? "}\n" : "},\n");
-    output_pieces(out, "};\nint lorewright_by_value[", entries.size(), "];\n\n");
+    }
+    output_text(out, "};\n} // namespace\n\n");
 }
 
 void writeIndexHeader(OUTPUT &header, const std::string &name, const char *invocation, const OPTIONS &options)
@@ -191,10 +208,10 @@ void writeIndexSource(OUTPUT &source, const std::string &name, const char *invoc
     size_t b = 0;
     for (const BOOK *book = lore.books; book; book = book->next, b++)
     {
-        books.push_back(PLACE{book->name, b, 0});
+        books.push_back(PLACE{book->name, b, 0, book->entries->line});
         size_t e = 0;
         for (const ENTRY *entry = book->entries; entry; entry = entry->next, e++)
-            entries.push_back(PLACE{entry->key, b, e});
+            entries.push_back(PLACE{entry->key, b, e, entry->line});
     }
     writeBanner(source, name.c_str(), invocation);
     // The run refused a name that cannot be included as it stands.
@@ -219,7 +236,7 @@ void writeIndexSource(OUTPUT &source, const std::string &name, const char *invoc
         output_text(source, INDEX_SEARCH);
         writePlaces(source, "lorewright_entries_by_name", sortedEntries, true);
         writePlaces(source, "lorewright_books_by_name", sortedBooks, false);
-        writeKeys(source, entries, named);
+        writeKeyDeclarations(source, entries.size());
         output_text(source, INDEX_BY_VALUE);
     }
     output_text(source, "} // namespace\n\n");
@@ -244,6 +261,8 @@ void writeIndexSource(OUTPUT &source, const std::string &name, const char *invoc
                       "    const lorewright_place *place = lorewright_search(lorewright_entries_by_name, ", entries.size(),
                       ", name);\n"
                       "    return place ? glb_encyclopedia[place->book]->entries[place->entry] : LOREWRIGHT_NONE;\n}\n\n");
+    if (!entries.empty())
+        writeKeyTable(source, entries, named, options);
     output_text(source, "#undef LOREWRIGHT_NONE\n");
     closeNamespace(source, options);
 }

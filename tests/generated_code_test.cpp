@@ -352,10 +352,15 @@ TEST_F(GeneratedCode, TellsAMissingKeyAtTheWritersLineAndRefusesKeysOfOneValue)
     fs::copy_file(dir / "lore.h", dir / "encyclopedia.h");
     put("glbdef.h", "enum { ITEM_WAND = 5, MOB_RAT = 900 };\n");
     std::vector<std::string> commands;
-    for (const std::string &compiler : compilers(*this))
-        commands.push_back(compiler + " -fsyntax-only -I. lore.cpp");
-    if (commands.size() > 1)   // clang in MSVC's mode, as clang-cl runs it
-        commands.push_back("clang++ --target=x86_64-pc-windows-msvc -fms-compatibility -fsyntax-only -I. lore.cpp");
+    for (const char *source : {"lore.cpp", "lore_index.cpp"})   // the tables and the index alike
+    {
+        for (const std::string &compiler : compilers(*this))
+            commands.push_back(compiler + " -fsyntax-only -I. " + source);
+        // clang in MSVC's mode, as clang-cl runs it, for the tables, which
+        // include no standard header (the index's need MSVC's own).
+        if (commands.size() > 1 && std::string(source) == "lore.cpp")
+            commands.push_back("clang++ --target=x86_64-pc-windows-msvc -fms-compatibility -fsyntax-only -I. lore.cpp");
+    }
     for (const std::string &command : commands)
     {
         SCOPED_TRACE(command);
