@@ -347,7 +347,6 @@ static void writeEntry(WRITER &writer, const ENTRY &entry)
     const size_t count = lines_finish(lines);
     output_text(source, "};\n\n");
 
-    writeLineDirective(source, writer.options, entry.line);   // an error about the entry names its title line
     output_pieces(source, "const encyclopedia_entry glb_encyclopedia_entry_", entry.key, " =\n{\n");
     writeKey(source, writer.options, entry);
     output_text(source, "    ");

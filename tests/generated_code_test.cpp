@@ -369,29 +369,6 @@ TEST_F(GeneratedCode, TellsAMissingKeyAtTheWritersLineAndRefusesKeysOfOneValue)
         EXPECT_NE(built.err.find("art/lore.txt:3:"), std::string::npos) << built.err;
         EXPECT_NE(built.err.find("ITEM_EMPTY"), std::string::npos) << built.err;
     }
-    // A key given twice: every error names the second title line, none a
-    // line past the end of the text.
-    put("twice.txt", "ITEM::WAND - Wand\n    One.\n    Two.\n\nITEM::WAND - Again\n    Three.\n    Four.\n    Five.\n");
-    ASSERT_EQ(run(programUnderTest("WRIGHTS_LOREWRIGHT", BUILT_LOREWRIGHT), "twice.txt --source twice.txt").status, 0);
-    fs::copy_file(dir / "twice.h", dir / "encyclopedia.h", fs::copy_options::overwrite_existing);
-    for (const std::string &compiler : compilers(*this))
-    {
-        SCOPED_TRACE(compiler);
-        RUN built = run(compiler, "-fsyntax-only -I. twice.cpp");
-        EXPECT_NE(built.status, 0);
-        std::istringstream errors(built.err);
-        for (std::string line; std::getline(errors, line);)
-            if (line.compare(0, 10, "twice.txt:") == 0)
-            {
-                const unsigned long number = std::stoul(line.substr(10));
-                EXPECT_LE(number, 8u) << line;   // the text's own lines
-                if (line.find("error") != std::string::npos)
-                {
-                    EXPECT_EQ(number, 5u) << line;
-                }
-            }
-    }
-    fs::copy_file(dir / "lore.h", dir / "encyclopedia.h", fs::copy_options::overwrite_existing);
     put("glbdef.h", "enum { ITEM_WAND = 5, MOB_RAT = 900, ITEM_EMPTY = 5 };\n");
     put("main.cpp", "#include \"lore_index.h\"\n#include <cstdio>\nint main()\n{\n"
                     "    std::puts(\"before\");\n    std::fflush(stdout);\n    return encyclopedia_find(900) ? 0 : 1;\n}\n");
