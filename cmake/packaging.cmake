@@ -1,8 +1,11 @@
 # What `cpack` makes of a build: a .tar.gz everywhere, and a .deb where
-# dpkg is.  Name and version are the project's.  The .deb's dependencies
-# are those dpkg-shlibdeps finds in its programs (where dpkg-dev is; else
-# the package of the libpng the build found, and nothing where the build
-# has no PNG support); its programs are stripped, and it says that a
+# dpkg is, each file named for the architecture the programs run on
+# (wrights-1.0.0-Linux-aarch64.tar.gz, wrights_1.0.0_arm64.deb), a cross
+# build's too.  Name and version are the project's.  The .deb's
+# dependencies are those dpkg-shlibdeps finds in its programs (where
+# dpkg-dev is and the build is native; else the C and C++ runtimes' and
+# the libpng's packages, by their Debian names, and no libpng where the
+# build has no PNG support); its programs are stripped, and it says that a
 # machine of any architecture may run them as build tools (Multi-Arch:
 # foreign).
 set(CPACK_PACKAGE_NAME wrights)
@@ -30,6 +33,20 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(CPACK_SYSTEM_NAME win32)
   endif()
 endif()
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CPACK_SYSTEM_NAME Linux-${CMAKE_SYSTEM_PROCESSOR})
+  # Debian's name of the architecture: the .deb's field and its file name.
+  set(debian_architectures "x86_64=amd64" "amd64=amd64" "aarch64=arm64" "arm64=arm64" "i386=i386" "i486=i386"
+                           "i586=i386" "i686=i386" "armv7l=armhf" "armv7=armhf" "arm=armhf" "s390x=s390x"
+                           "ppc64le=ppc64el" "riscv64=riscv64")
+  foreach(pair IN LISTS debian_architectures)
+    string(REPLACE "=" ";" pair "${pair}")
+    list(GET pair 0 processor)
+    if(processor STREQUAL CMAKE_SYSTEM_PROCESSOR)
+      list(GET pair 1 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    endif()
+  endforeach()
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://localhost/wrights")
@@ -39,7 +56,14 @@ find_program(WRIGHTS_DPKG_DEB dpkg-deb)
 mark_as_advanced(WRIGHTS_DPKG WRIGHTS_DPKG_SHLIBDEPS WRIGHTS_DPKG_DEB)
 if(WRIGHTS_DPKG AND WRIGHTS_DPKG_DEB AND NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
   list(APPEND CPACK_GENERATOR DEB)
-  if(WRIGHTS_DPKG_SHLIBDEPS)
+  if(CMAKE_CROSSCOMPILING)
+    # dpkg-shlibdeps reads this machine's libraries, not the target's: the
+    # packages any Debian system of the target has, stated.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+    if(WRIGHTS_HAVE_PNG)
+      string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libpng16-16")
+    endif()
+  elseif(WRIGHTS_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   elseif(WRIGHTS_HAVE_PNG)
     # The runtime package is whichever one holds the library linked.
