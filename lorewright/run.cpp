@@ -236,7 +236,9 @@ static int openOutputs(RUN &run)
     const std::vector<OUTFILE *> files = everyFile(run);
     for (const OUTFILE *file : files)
     {
-        const bool named = file >= &run.files[REPORT_FILE] && file < run.files + OUTFILES;
+        // The files an option names, which may name another's place.
+        const bool named = file == &run.files[REPORT_FILE] || file == &run.files[DEPFILE_FILE] ||
+                           file == &run.files[STAMP_FILE];
         const char *const taken = !file->wanted                               ? nullptr
                                   : isTheInput(run.options.input, file->name) ? IS_THE_INPUT
                                   : named && isAnotherOutput(run, *file)      ? IS_AN_OUTPUT

@@ -6,6 +6,7 @@
 #include "literal.h"
 
 #include <algorithm>
+#include <vector>
 
 
 static const char HEADER_DECLARATIONS[] =
@@ -375,7 +376,9 @@ static void writeBook(WRITER &writer, const BOOK &book)
     output_pieces(source, ",\n    ", count, ",\n    glb_encyclopedia_book_", book.name, "_entrylist\n};\n\n");
 }
 
-std::vector<size_t> partsOfBooks(const ENCYCLOPEDIA &lore, const INPUT &input, size_t parts)
+// The part each book's tables stand in, in the books' order: runs of
+// about one size (their bodies' bytes), the first in part 0.
+static std::vector<size_t> partsOfBooks(const ENCYCLOPEDIA &lore, const INPUT &input, size_t parts)
 {
     std::vector<uint64_t> weights;
     uint64_t total = 0;

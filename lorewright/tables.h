@@ -8,8 +8,6 @@
 #include "output.h"
 #include "reports.h"
 
-#include <vector>
-
 // The files' fixed openings after their banners (and the header's
 // guard): the source's includes, the namespace, the header's declarations.
 void writeTablesOpening(OUTPUT &source, OUTPUT &header, const OPTIONS &options, const std::string &included);
@@ -23,6 +21,3 @@ void writeSourceOpening(OUTPUT &source, const OPTIONS &options, const std::strin
 // every book is declared extern, so that the table reaches it.
 void writeTables(OUTPUT *const sources[], size_t parts, OUTPUT &header, const ENCYCLOPEDIA &lore, const INPUT &input,
                  const OPTIONS &options, REPORTS &reports);
-// The part each book's tables stand in, in the books' order: runs of
-// about one size (their bodies' bytes), the first in part 0.
-std::vector<size_t> partsOfBooks(const ENCYCLOPEDIA &lore, const INPUT &input, size_t parts);

@@ -12,14 +12,9 @@
 // The text replaced whole; false, after saying so, where it cannot be.
 static bool writeText(const char *filename, const std::string &text, bool fresh = false)
 {
-    REPLACEMENT out;
-    REPLACE_OPENED opened = fresh ? replace_openFresh(out, filename) : replace_open(out, filename);
-    if (opened == REPLACE_OPEN)
-    {
-        replace_write(out, text.data(), text.size());
-        if (replace_close(out) && replace_commit(out))
-            return true;
-    }
+    REPLACE_OPENED opened;
+    if (replace_writeWhole(filename, text.data(), text.size(), opened, fresh))
+        return true;
     if (opened == REPLACE_NO_MEMORY)
         throw std::bad_alloc();
     printf(replace_refusal(opened, CANNOT_WRITE), filename);
@@ -121,13 +116,32 @@ bool rules_writeHeader(const TILESET &set, const char *filename, const char *nsp
     return writeText(filename, text);
 }
 
-bool rules_fitsDepfile(const std::string &name)
+std::vector<std::string> rules_sheetsRead(const TILESET &set, const char *sheets)
+{
+    std::vector<std::string> read = {sheets ? sheets : "."};
+    for (const std::string &file : set.files)
+        read.push_back(file);
+    return read;
+}
+
+static const char NOT_IN_A_DEPFILE[] = "Unable to write %s: a depfile cannot name %s (it holds a line break).\n";
+
+// A depfile is lines of names: a line break in one would end it.
+static bool fitsDepfile(const std::string &name)
 {
     return name.find_first_of("\r\n") == std::string::npos;
 }
 
 bool rules_writeDepfile(const char *filename, const std::string &target, const std::vector<std::string> &read)
 {
+    const std::string *unfit = fitsDepfile(target) ? nullptr : &target;   // the target told first
+    for (const std::string &name : read)
+        unfit = unfit || fitsDepfile(name) ? unfit : &name;
+    if (unfit)
+    {
+        printf(NOT_IN_A_DEPFILE, filename, unfit->c_str());
+        return false;
+    }
     std::string text = replace_makeName(target) + ":";
     for (const std::string &name : read)
         text += " " + replace_makeName(name);

@@ -23,11 +23,17 @@ bool rules_writeDescription(const TILESET &set, const char *filename);
 // NSPACE_ before it (the macros NSPACE_ in capitals), for a set of its own.
 bool rules_writeHeader(const TILESET &set, const char *filename, const char *nspace);
 
-// "TARGET: READ...", each name as Make reads it, in one line.
+// What a conversion read, for a depfile: the sheets' directory (`sheets`,
+// null for the current one), which a sheet added in another form changes,
+// then the nine sheets in the form read.
+std::vector<std::string> rules_sheetsRead(const TILESET &set, const char *sheets);
+
+// "TARGET: READ...", each name as Make reads it, in one line.  A name
+// with a line break, which no depfile can carry, is refused, told first
+// where the target holds one:
+// "Unable to write FILE: a depfile cannot name NAME (it holds a line break)."
 bool rules_writeDepfile(const char *filename, const std::string &target, const std::vector<std::string> &read);
 
 // Replaced even where it stays empty, so that it takes this moment's time.
 bool rules_touchStamp(const char *filename);
 
-// True for a name a depfile can carry: one without a line break.
-bool rules_fitsDepfile(const std::string &name);

@@ -30,7 +30,6 @@ static const char USAGE[] =
 static const char VERSION[] = "sheetview " WRIGHTS_VERSION "\n";
 static const char IS_THE_PICTURE[] = "Unable to write %s: it is the picture.\n";
 static const char CANNOT_WRITE_REPORT[] = "Unable to write %s.\n";
-static const char NOT_IN_A_DEPFILE[] = "Unable to write %s: a depfile cannot name %s (it holds a line break).\n";
 
 // A picture's name ends in .png, in any case: anything else is more likely
 // a sheet or a note typed by mistake than a picture wanted.
@@ -122,26 +121,11 @@ static bool writableNames(const char *picture, const ASKED &asked)
     return true;
 }
 
-// The sheets the conversion read, and their directory, for a depfile.
-static std::vector<std::string> readSheets(const TILESET &set, const ASKED &asked)
-{
-    std::vector<std::string> read = {asked.sheets ? asked.sheets : "."};
-    for (const std::string &file : set.files)
-        read.push_back(file);
-    return read;
-}
-
 // The depfile (its rule the stamp's, or else the picture's) and the stamp,
 // last, for a build rule; false at the first that could not be written.
 static bool writeRuleFiles(const ASKED &asked, const char *picture, const std::vector<std::string> &read)
 {
     const std::string target = asked.stamp ? asked.stamp : picture;
-    for (const std::string &name : read)
-        if (asked.depfile && (!rules_fitsDepfile(name) || !rules_fitsDepfile(target)))
-        {
-            printf(NOT_IN_A_DEPFILE, asked.depfile, (rules_fitsDepfile(name) ? target : name).c_str());
-            return false;
-        }
     return (!asked.depfile || rules_writeDepfile(asked.depfile, target, read)) &&
            (!asked.stamp || rules_touchStamp(asked.stamp));
 }
@@ -187,7 +171,7 @@ int main(int argc, char **argv)
     std::vector<std::string> read;
     enoughMemory([&] {
         if (asked.depfile)
-            read = readSheets(set, asked);
+            read = rules_sheetsRead(set, asked.sheets);
         for (int palette : {MASTER, SPRITE})
         {
             preview_tellLostColours(set, palette, data);

@@ -12,6 +12,7 @@
 #include "tiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -108,7 +109,9 @@ static const char NO_MEMORY_TO_CONVERT[] = "Not enough memory to convert the til
 static const char PARTIAL_BAND[] = "%s: rows %d to %d are not a whole band of %d rows; they are left out of the tiles.\n";
 static const char PARTIAL_ROW[] = "%s: row %d is not a whole band of %d rows; it is left out of the tiles.\n";
 
-bool tileset_leavesRowsOut(const TILESET &set)
+// True where a sheet has rows below its last whole band, which no tile
+// holds.
+static bool leavesRowsOut(const TILESET &set)
 {
     for (int i = 0; i < SHEET_COUNT; i++)
         if (int(wholeBands(set.width[i], set.height[i], SHEETS[i].cell)) * SHEETS[i].cell < set.height[i])
@@ -299,7 +302,6 @@ bool tileset_write(const TILESET &set, bool strings, const char *arrays)
 static const char STRICT_REFUSED[] = "Nothing is written (--strict): the set loses colours or leaves rows out.\n";
 static const char NOT_A_NAMESPACE[] = "The namespace %s is not a C identifier.\n";
 static const char IS_ANOTHER_OUTPUT[] = "Unable to write %s: it is another of the run's outputs.\n";
-static const char NOT_IN_A_DEPFILE[] = "Unable to write %s: a depfile cannot name %s (it holds a line break).\n";
 
 static bool isIdentifier(const char *name)
 {
@@ -311,15 +313,11 @@ static bool isIdentifier(const char *name)
     return true;
 }
 
-// The files the run writes beside the arrays, as asked, in the order they
-// are written.
-static std::vector<const char *> besideTheArrays(const TILESETRUN &asked)
+// The files the run writes beside the arrays, in the order they are
+// written, null for one not asked for; told before memory is taken.
+static std::array<const char *, 4> besideTheArrays(const TILESETRUN &asked)
 {
-    std::vector<const char *> names;
-    for (const char *name : {asked.description, asked.header, asked.depfile, asked.stamp})
-        if (name)
-            names.push_back(name);
-    return names;
+    return {{asked.description, asked.header, asked.depfile, asked.stamp}};
 }
 
 // What the run is asked for that it cannot do, told before anything is
@@ -331,14 +329,14 @@ static bool askedFor(const TILESETRUN &asked)
         printf(NOT_A_NAMESPACE, asked.nspace);
         return false;
     }
-    const std::vector<const char *> beside = besideTheArrays(asked);
+    const std::array<const char *, 4> beside = besideTheArrays(asked);
     for (const char *name : beside)
     {
         const char *taken = nullptr;
-        if (!enoughMemory([&] {
+        if (name && !enoughMemory([&] {
                 taken = tileset_nameTaken(name, asked.sheets, asked.arrays);
                 for (const char *other : beside)
-                    taken = taken || other == name || !replace_sameFile(name, other) ? taken : IS_ANOTHER_OUTPUT;
+                    taken = taken || !other || other == name || !replace_sameFile(name, other) ? taken : IS_ANOTHER_OUTPUT;
             }))
             taken = NO_MEMORY_TO_WRITE;
         if (taken)
@@ -356,25 +354,29 @@ static bool askedFor(const TILESETRUN &asked)
 static bool writeDepfile(const TILESETRUN &asked, const TILESET &set)
 {
     const std::string target = asked.stamp ? asked.stamp : tileset_inDirectory(asked.arrays ? asked.arrays : "", ARRAYS[0].file);
-    std::vector<std::string> read = {asked.sheets ? asked.sheets : "."};
-    for (const std::string &file : set.files)
-        read.push_back(file);
-    for (const std::string &name : read)
-        if (!rules_fitsDepfile(name) || !rules_fitsDepfile(target))
-        {
-            printf(NOT_IN_A_DEPFILE, asked.depfile, (rules_fitsDepfile(name) ? target : name).c_str());
-            return false;
-        }
-    return rules_writeDepfile(asked.depfile, target, read);
+    return rules_writeDepfile(asked.depfile, target, rules_sheetsRead(set, asked.sheets));
+}
+
+// One file beside the arrays, where it is asked for: false where it could
+// not be written, memory that ran out for it told by its name.
+template <typename WRITE>
+static bool writeAsked(const char *name, const WRITE &write)
+{
+    bool written = false;
+    if (!name || enoughMemory([&] { written = write(); }))
+        return !name || written;
+    printf(NO_MEMORY_TO_WRITE, name);
+    return false;
 }
 
 // The files beside the arrays, in order, the stamp last; false at the
 // first that could not be written.
 static bool writeBeside(const TILESETRUN &asked, const TILESET &set)
 {
-    return (!asked.description || rules_writeDescription(set, asked.description)) &&
-           (!asked.header || rules_writeHeader(set, asked.header, asked.nspace)) &&
-           (!asked.depfile || writeDepfile(asked, set)) && (!asked.stamp || rules_touchStamp(asked.stamp));
+    return writeAsked(asked.description, [&] { return rules_writeDescription(set, asked.description); }) &&
+           writeAsked(asked.header, [&] { return rules_writeHeader(set, asked.header, asked.nspace); }) &&
+           writeAsked(asked.depfile, [&] { return writeDepfile(asked, set); }) &&
+           writeAsked(asked.stamp, [&] { return rules_touchStamp(asked.stamp); });
 }
 
 int tileset_run(const TILESETRUN &asked)
@@ -386,19 +388,14 @@ int tileset_run(const TILESETRUN &asked)
         return TILESET_NOT_WRITTEN;
     tileset_tellLost(set, MASTER);
     tileset_tellLost(set, SPRITE);
-    if (asked.strict && (set.palettes[MASTER].lost || set.palettes[SPRITE].lost || tileset_leavesRowsOut(set)))
+    if (asked.strict && (set.palettes[MASTER].lost || set.palettes[SPRITE].lost || leavesRowsOut(set)))
     {
         fputs(STRICT_REFUSED, stdout);
         tileset_release(set);
         return TILESET_STRICT;
     }
     tileset_releasePixels(set);
-    bool written = tileset_write(set, asked.strings, asked.arrays);
-    if (written && !enoughMemory([&] { written = writeBeside(asked, set); }))
-    {
-        printf(NO_MEMORY_TO_WRITE, besideTheArrays(asked).front());
-        written = false;
-    }
+    const bool written = tileset_write(set, asked.strings, asked.arrays) && writeBeside(asked, set);
     tileset_release(set);
     return written ? TILESET_DONE : TILESET_NOT_WRITTEN;
 }

@@ -42,9 +42,6 @@ void tileset_tellLost(const TILESET &set, int palette);
 // all were written.  With `strings`, the tile arrays' bytes are string
 // literals (writeArray).
 bool tileset_write(const TILESET &set, bool strings = false, const char *arrays = nullptr);
-// True where a sheet has rows below its last whole band, which no tile
-// holds.
-bool tileset_leavesRowsOut(const TILESET &set);
 // The pixels and colour maps (all that writing does not need), or all.
 void tileset_releasePixels(TILESET &set);
 void tileset_release(TILESET &set);

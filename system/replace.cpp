@@ -405,10 +405,10 @@ REPLACEMENT::~REPLACEMENT()
     replace_discard(*this);
 }
 
-bool replace_writeWhole(const char *name, const void *bytes, size_t length, REPLACE_OPENED &opened)
+bool replace_writeWhole(const char *name, const void *bytes, size_t length, REPLACE_OPENED &opened, bool fresh)
 {
     REPLACEMENT out;
-    opened = replace_open(out, name);
+    opened = fresh ? replace_openFresh(out, name) : replace_open(out, name);
     if (opened != REPLACE_OPEN)
         return false;
     replace_write(out, bytes, length);

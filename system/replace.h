@@ -101,8 +101,9 @@ bool replace_commit(REPLACEMENT &out);
 void replace_discard(REPLACEMENT &out);
 // A small file replaced whole by `length` bytes, open to commit: false
 // when it was not, the target then as it was and `opened` telling how the
-// open ended (REPLACE_OPEN where the write or the close failed).
-bool replace_writeWhole(const char *name, const void *bytes, size_t length, REPLACE_OPENED &opened);
+// open ended (REPLACE_OPEN where the write or the close failed).  `fresh`:
+// replace_openFresh's, replaced even where the bytes stay the same.
+bool replace_writeWhole(const char *name, const void *bytes, size_t length, REPLACE_OPENED &opened, bool fresh = false);
 // A set of outputs put in place as one: the `count` closed replacements
 // of `outs`, in order, in one short phase during which the signals that
 // end a run (SIGINT, SIGTERM, SIGHUP, SIGPIPE) are held back, and taken

@@ -233,6 +233,20 @@ TEST_F(Faults, SheetwrightEndsInOrderWhereverMemoryRunsOut)
     };
     makeExampleSheets(dir, false);
     failEverything("sheetwright, BMP sheets", BUILT_SHEETWRIGHT, "", told);
+    // With the files a build rule asks for beside the arrays, written after
+    // them: memory refused for one is told by its name, and every file
+    // left is whole.
+    const ALLOWED besideTold = [&](const OUTCOME &got, const OUTCOME &whole) {
+        std::smatch file;
+        if (!std::regex_search(got.run.out, file, std::regex("Not enough memory to write ([a-z0-9_.]+)\\.\n$")))
+            return told(got, whole);
+        for (const auto &left : got.files)
+            if (whole.files.count(left.first) == 0 || whole.files.at(left.first) != left.second)
+                return false;
+        return got.run.status == 1 && whole.files.count(file[1].str()) == 1;
+    };
+    failEverything("sheetwright, the files beside the arrays", BUILT_SHEETWRIGHT,
+                   "--describe set.txt --header tileset.h --depfile tiles.d --stamp tiles.stamp", besideTold);
 
     clearOutputs();
     for (const auto &entry : fs::directory_iterator(dir))
